@@ -1,0 +1,163 @@
+// Fields of records to and from statements, names and quoting.
+#include "platform/files/sql/sql_table.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/files/sql/sql_driver.h"
+
+namespace rt::sql {
+
+std::shared_ptr<Connection> ConnectionOf(File& file) {
+    if (auto conn = DriverConnection(file)) return conn;
+    if (file.driver() == nullptr && file.def().driver == Driver::Sql) return ConnectionFor(file.Owner());
+    return nullptr;
+}
+
+std::string QuotedTableName(File& file) {
+    auto conn = ConnectionOf(file);
+    std::string name = DriverTableName(file);
+    if (name.empty()) name = file.Name();
+    return QuoteIdent(conn ? conn->dialect() : Dialect::Sqlite, name);
+}
+
+std::string QuoteIdent(Dialect dialect, std::string_view name) {
+    const char open = dialect == Dialect::SqlServer ? '[' : '"';
+    const char close = dialect == Dialect::SqlServer ? ']' : '"';
+    std::string out(1, open);
+    for (char c : name) {
+        out += c;
+        if (c == close) out += close;
+    }
+    out += close;
+    return out;
+}
+
+std::string CollateClause(Dialect dialect) {
+    return dialect == Dialect::SqlServer ? " COLLATE Latin1_General_CI_AS" : " COLLATE KVCI";
+}
+
+void BindField(Statement& st, int param, const FieldDef& field, const unsigned char* record,
+               std::size_t element) {
+    const unsigned char* p = record + field.offset + element * field.size;
+    switch (field.type) {
+        case FieldType::Byte: st.BindInt(param, *p); break;
+        case FieldType::Short: {
+            std::int16_t v;
+            std::memcpy(&v, p, sizeof v);
+            st.BindInt(param, v);
+            break;
+        }
+        case FieldType::Long: {
+            std::int32_t v;
+            std::memcpy(&v, p, sizeof v);
+            st.BindInt(param, v);
+            break;
+        }
+        case FieldType::Real: {
+            double v;
+            std::memcpy(&v, p, sizeof v);
+            st.BindDouble(param, v);
+            break;
+        }
+        case FieldType::CString: {
+            // At most n-1 characters, without the terminator and the bytes after it.
+            const char* s = reinterpret_cast<const char*>(p);
+            st.BindText(param, {s, ::strnlen(s, field.size > 0 ? field.size - 1 : 0)});
+            break;
+        }
+        case FieldType::String: {
+            std::size_t n = field.size;
+            while (n > 0 && p[n - 1] == ' ') --n;
+            st.BindText(param, {reinterpret_cast<const char*>(p), n});
+            break;
+        }
+        case FieldType::Group: st.BindNull(param); break;
+    }
+}
+
+namespace {
+
+void clear_field(const FieldDef& field, unsigned char* p) {
+    if (field.type == FieldType::String)
+        std::memset(p, ' ', field.size);
+    else
+        std::memset(p, 0, field.size);
+}
+
+void put_text(const FieldDef& field, unsigned char* p, std::string_view s) {
+    if (field.type == FieldType::CString) {
+        const std::size_t n = field.size > 0 ? std::min(s.size(), field.size - 1) : 0;
+        std::memcpy(p, s.data(), n);
+        std::memset(p + n, 0, field.size - n);
+    } else {
+        const std::size_t n = std::min(s.size(), field.size);
+        std::memcpy(p, s.data(), n);
+        std::memset(p + n, ' ', field.size - n);
+    }
+}
+
+}  // namespace
+
+void ReadField(Statement& st, int col, const FieldDef& field, unsigned char* record,
+               std::size_t element) {
+    unsigned char* p = record + field.offset + element * field.size;
+    if (field.type == FieldType::Group) return;
+    if (st.IsNull(col)) {
+        clear_field(field, p);
+        return;
+    }
+    switch (field.type) {
+        case FieldType::Byte: *p = static_cast<std::uint8_t>(st.Int(col)); break;
+        case FieldType::Short: {
+            const auto v = static_cast<std::int16_t>(st.Int(col));
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case FieldType::Long: {
+            const auto v = static_cast<std::int32_t>(st.Int(col));
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case FieldType::Real: {
+            const double v = st.Double(col);
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case FieldType::CString:
+        case FieldType::String: put_text(field, p, st.Text(col)); break;
+        case FieldType::Group: break;
+    }
+}
+
+std::string SelectList(Dialect dialect, const RecordLayout& layout, std::string_view alias) {
+    std::string out;
+    auto add = [&](std::string_view column) {
+        if (!out.empty()) out += ", ";
+        if (!alias.empty()) {
+            out.append(alias);
+            out += '.';
+        }
+        out += QuoteIdent(dialect, column);
+    };
+    for (const FieldDef& f : layout.fields) {
+        if (f.type == FieldType::Group) continue;
+        if (f.dim <= 1) {
+            add(f.column());
+        } else {
+            for (std::size_t e = 1; e <= f.dim; ++e) add(std::string(f.column()) + "_" + std::to_string(e));
+        }
+    }
+    return out;
+}
+
+int ReadRecord(Statement& st, int first, const RecordLayout& layout, unsigned char* record) {
+    int col = first;
+    for (const FieldDef& f : layout.fields) {
+        if (f.type == FieldType::Group) continue;
+        for (std::size_t e = 0; e < std::max<std::size_t>(f.dim, 1); ++e) ReadField(st, col++, f, record, e);
+    }
+    return col - first;
+}
+
+}  // namespace rt::sql
