@@ -16,7 +16,7 @@ bool Cp1250Has(char32_t cp) {
 // RTF writes \uN of 16 bits) that is a letter, an accent, a digit, punctuation, a symbol
 // or a blank, and that the text's font can show.
 bool RichTextKeeps(char32_t cp, const std::function<bool(char32_t)>& shows) {
-    if (cp > 0xFFFF) return false;
+    if (cp > 0xFFFF || cp == 0xFFFC) return false;  // nor an object (image): the RTF keeps none
     switch (QChar::category(cp)) {
         case QChar::Other_Control:
         case QChar::Other_Format:

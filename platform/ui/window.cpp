@@ -28,7 +28,7 @@ std::atomic<WindowId> g_next_window{1};
 // A number of characters as Serbian says it: 1 znak, 2 znaka, 5 znakova, 21 znak.
 std::string characters(long n) {
     const long last = n % 10, two = n % 100;
-    const char* noun = last == 1 && two != 11                              ? "znak"
+    const char* noun = last == 1 && two != 11                             ? "znak"
                        : last >= 2 && last <= 4 && (two < 12 || two > 14) ? "znaka"
                                                                           : "znakova";
     return std::to_string(n) + " " + noun;
@@ -43,14 +43,16 @@ std::string paste_left_out(const InputEvent& in) {
         std::string begins = in.cut_text.substr(0, kShown);
         if (in.cut_text.size() > kShown) begins += '\x85';  // an ellipsis
         text = rt::utf8_to_cp1250("Polje prima najviše ") + characters(in.width) +
-               ", pa je izostavljen kraj nalepljenog teksta (" + characters(in.cut) + "): \"" + begins + "\".";
+               ", pa je izostavljen kraj nalepljenog teksta (" + characters(in.cut) + "): \"" + begins +
+               "\".";
     }
     if (in.left_out > 0) {
         if (!text.empty()) text += ' ';
-        text += in.left_out == 1
-                    ? rt::utf8_to_cp1250("Iz nalepljenog teksta izostavljen je znak koji se ne može sačuvati.")
-                    : "Iz nalepljenog teksta izostavljeni su znakovi koji se ne mogu " +
-                          rt::utf8_to_cp1250("sačuvati (") + characters(in.left_out) + ").";
+        text +=
+            in.left_out == 1
+                ? rt::utf8_to_cp1250("Iz nalepljenog teksta izostavljen je znak koji se ne može sačuvati.")
+                : "Iz nalepljenog teksta izostavljeni su znakovi koji se ne mogu " +
+                      rt::utf8_to_cp1250("sačuvati (") + characters(in.left_out) + ").";
     }
     return text;
 }

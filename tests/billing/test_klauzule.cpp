@@ -711,13 +711,15 @@ TEST_F(KlauzuleGui, APasteIsCleanedAndItsCyrillicPrintsOnTheInvoiceAsTyped) {
     driver.Type(kForm, "?SKL:OPIS", "Decembar");
     // Plain text by Ctrl+V into the flats' text.
     Tab(2);
-    const char pasted[] = "Rok\x1b pla\0c\xCC\x81" "anja: c\xCC\x8C\tПлаћање у року \xF0\x9F\x98\x80.";
+    const char pasted[] =
+        "Rok\x1b pla\0c\xCC\x81"
+        "anja: c\xCC\x8C\tПлаћање у року \xF0\x9F\x98\x80.\r\nDrugi red\rTre\xC4\x87i";
     QApplication::clipboard()->setText(QString::fromUtf8(pasted, sizeof pasted - 1));
     driver.Focus(kForm, kFlats);
     driver.Keys(kForm, {Key::Ctrl | 'V'});
     EXPECT_EQ(MessageTitle(), "Nalepljeni tekst");
     EXPECT_EQ(driver.Answer("OK"), "Iz nalepljenog teksta izostavljen je znak koji se ne može sačuvati.");
-    const QString flats = U("Rok plaćanja: č\tПлаћање у року .");
+    const QString flats = U("Rok plaćanja: č\tПлаћање у року .\nDrugi red\nTreći");
     EXPECT_EQ(Rtf(kFlats)->toPlainText(), flats);
     // A rich text by the tool bar's Paste into the firms' text: bold and italic stay.
     Tab(3);

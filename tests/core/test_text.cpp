@@ -361,7 +361,10 @@ TEST(TextTest, EntryTextKeepsWhatCp1250HoldsAndCountsWhatItLeavesOut) {
     }
     // A text that keeps its lines: every kind of line break becomes one LF, the rest as
     // on one line.
-    const rt::EntryText lines = rt::entry_text("a\r\nb\rc\nd\xE2\x80\xA8" "e\tf\x1bg\xD0\x96", true);
+    const rt::EntryText lines = rt::entry_text(
+        "a\r\nb\rc\nd\xE2\x80\xA8"
+        "e\tf\x1bg\xD0\x96",
+        true);
     EXPECT_EQ(lines.cp1250, "a\nb\nc\nd\ne fg");
     EXPECT_EQ(lines.left_out, 1u);
 }

@@ -96,7 +96,9 @@ TEST_F(GuiTest, APasteIntoATextBoxKeepsItsLinesAndIsCleanedAsAnEntrysPaste) {
     driver.WaitForWindow("TextBox");
     auto* box = qobject_cast<QPlainTextEdit*>(driver.Widget("TextBox", "?NOTE"));
     ASSERT_NE(box, nullptr);
-    const char pasted[] = "Prvi\x1b red\r\nc\xCC\x8C" "a\0j\tu\xD0\x96 kuhinji\rkraj";
+    const char pasted[] =
+        "Prvi\x1b red\r\nc\xCC\x8C"
+        "a\0j\tu\xD0\x96 kuhinji\rkraj";
     SetClipboard(pasted, sizeof pasted - 1);
     driver.Focus("TextBox", "?NOTE");
     driver.Keys("TextBox", {Key::Ctrl | 'V'});
