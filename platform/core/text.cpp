@@ -295,7 +295,7 @@ std::string utf8_to_cp1250(std::string_view utf8) {
     return out;
 }
 
-EntryText entry_text(std::string_view utf8) {
+EntryText entry_text(std::string_view utf8, bool keep_lines) {
     EntryText out;
     out.cp1250.reserve(utf8.size());
     std::size_t i = 0;
@@ -304,6 +304,11 @@ EntryText entry_text(std::string_view utf8) {
         const char32_t cp = decode_utf8(utf8, i);
         if (cp == '\r' || cp == '\n' || cp == 0x85 || cp == 0x2028 || cp == 0x2029) {
             if (cp == '\r' && i < utf8.size() && utf8[i] == '\n') ++i;
+            out.cp1250 += keep_lines ? '\n' : ' ';
+            last = ' ';
+            continue;
+        }
+        if (cp == '\t') {
             out.cp1250 += ' ';
             last = ' ';
             continue;

@@ -11,9 +11,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextEdit>
+#include <algorithm>
 #include <functional>
 
 #include "platform/qt/controls.h"
+#include "platform/qt/paste.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/rtf_control.h"
 #include "platform/ui/window.h"
@@ -26,12 +29,19 @@ namespace {
 
 // An entry takes only what its variable can hold: typed characters that CP1250 has no
 // form for are refused with a beep, as a letter in a number is; a paste (keys, menu or
-// drop) goes in without its control characters and with its accents composed, and
+// drop) goes in cleaned as one line (CleanPaste) and cut to the field's width, and
 // `left_out` tells the user when characters were dropped.
 class EntryEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
-    std::function<void()> left_out;
+    std::function<void(const Pasted&)> left_out;
+
+    void Paste(const QString& text) {
+        const int room = maxLength() - static_cast<int>(this->text().size() - selectedText().size());
+        const Pasted p = CleanPaste(text, PasteRule::Line, std::max(room, 0), maxLength());
+        if (!p.text.isEmpty()) insert(p.text);
+        if (p.Lost() && left_out) left_out(p);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -121,14 +131,45 @@ private:
         }
         insert(FromCp1250(t.cp1250));
     }
-    void Paste(const QString& text) {
-        const rt::EntryText t = rt::entry_text(text.toStdString());
-        if (!t.cp1250.empty()) insert(FromCp1250(t.cp1250));
-        if (t.left_out && left_out) left_out();
+};
+
+// A text box of several lines: a paste in any of its ways goes in cleaned as CP1250 text
+// that keeps its lines.
+class TextBoxEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void(const Pasted&)> left_out;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (isReadOnly() || !source || !source->hasText()) return;
+        const Pasted p = CleanPaste(source->text(), PasteRule::Lines);
+        if (!p.text.isEmpty()) insertPlainText(p.text);
+        if (p.Lost() && left_out) left_out(p);
     }
 };
 
 }  // namespace
+
+bool PasteClipboard(QWidget* w) {
+    if (auto* e = dynamic_cast<EntryEdit*>(w)) {
+        if (!e->isReadOnly()) e->Paste(QGuiApplication::clipboard()->text());
+        return true;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->paste();
+        return true;
+    }
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        t->paste();  // through the box's own cleaning
+        return true;
+    }
+    if (auto* t = qobject_cast<QTextEdit*>(w)) {
+        t->paste();  // a rich text cleans in its own insertFromMimeData
+        return true;
+    }
+    return false;
+}
 
 QString WithoutMnemonic(const QString& text) {
     QString out;
@@ -160,7 +201,7 @@ QWidget* QtWindow::BuildEntry(Control& c) {
     const ui::ControlDef* def = c.st.def;
     auto* e = new EntryEdit(client_);
     const int feq = c.st.feq;
-    e->left_out = [this, feq] { Deliver(Ev(Event::PasteLeftOut, feq)); };
+    e->left_out = [this, feq](const Pasted& p) { Deliver(PasteLeftOutEvent(feq, p)); };
     std::uint32_t a = def ? def->attrs : 0;
     if (a & ui::kPassword) e->setEchoMode(QLineEdit::Password);
     if (def) {
@@ -183,7 +224,12 @@ QWidget* QtWindow::BuildEntry(Control& c) {
     return e;
 }
 
-QWidget* QtWindow::BuildTextBox(Control&) { return new QPlainTextEdit(client_); }
+QWidget* QtWindow::BuildTextBox(Control& c) {
+    auto* t = new TextBoxEdit(client_);
+    const int feq = c.st.feq;
+    t->left_out = [this, feq](const Pasted& p) { Deliver(PasteLeftOutEvent(feq, p)); };
+    return t;
+}
 
 QWidget* QtWindow::BuildRichText(Control& c) {
     const int feq = c.st.feq;
@@ -201,6 +247,7 @@ QWidget* QtWindow::BuildRichText(Control& c) {
         ev.format = state;
         Deliver(ev);
     };
+    t->left_out = [this, feq](const Pasted& p) { Deliver(PasteLeftOutEvent(feq, p)); };
     return t;
 }
 

@@ -43,6 +43,7 @@
 #include "platform/qt/builtin_icons.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/keys.h"
+#include "platform/qt/paste.h"
 #include "platform/qt/rtf_control.h"
 #include "platform/ui/control_kinds.h"
 #include "platform/ui/window.h"
@@ -1336,7 +1337,7 @@ void QtWindow::MenuTriggered(Control& c) {
             else if (EqualLabel(label, "?COPY"))
                 e->copy();
             else
-                e->paste();
+                PasteClipboard(e);  // cleaned as the entry's own paste
         } else if (auto* t = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
             if (EqualLabel(label, "?CUT"))
                 t->cut();

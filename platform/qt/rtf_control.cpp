@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,9 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/text.h"
 #include "platform/qt/gui_server.h"
@@ -92,6 +95,47 @@ std::string RtfControl::Value() const {
     if (document()->isEmpty()) return empty_;
     std::string out = WriteRtf(*document());
     return out == baseline_ ? loaded_ : out;
+}
+
+// A paste keeps the format it brings; its characters are cleaned as every paste's are
+// (CleanPaste), piece by piece of one format, in the same undo step as the paste.
+void RtfControl::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || !source) return;
+    QTextCursor step(document());
+    step.beginEditBlock();
+    const int start = textCursor().selectionStart();
+    QTextEdit::insertFromMimeData(source);
+    const int end = textCursor().position();
+    struct Piece {
+        int at, length;
+        QTextCharFormat format;
+        QString text;
+    };
+    std::vector<Piece> pieces;
+    Pasted lost;
+    for (QTextBlock b = document()->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int from = std::max(f.position(), start);
+            const int to = std::min(f.position() + f.length(), end);
+            if (from >= to) continue;
+            const QString text = f.text().mid(from - f.position(), to - from);
+            // The invoice prints the clause with the fonts of its text.
+            const QFontMetricsF metrics(f.charFormat().font().resolve(document()->defaultFont()));
+            const Pasted p = CleanPaste(text, PasteRule::RichText, -1, 0,
+                                        [&metrics](char32_t cp) { return metrics.inFontUcs4(cp); });
+            lost.left_out += p.left_out;
+            if (p.text != text) pieces.push_back({from, to - from, f.charFormat(), p.text});
+        }
+    }
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        QTextCursor c(document());
+        c.setPosition(it->at);
+        c.setPosition(it->at + it->length, QTextCursor::KeepAnchor);
+        c.insertText(it->text, it->format);
+    }
+    step.endEditBlock();
+    if (lost.Lost() && left_out) left_out(lost);
 }
 
 void RtfControl::changeEvent(QEvent* event) {

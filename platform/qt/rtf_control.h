@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/qt/paste.h"
+
 class QDialog;
 
 namespace rt::qt {
@@ -36,11 +38,14 @@ public:
     // The format at the cursor, or what the edit actions can do, changed: the encoded
     // state (RichTextState).
     std::function<void(const std::string&)> on_state;
+    // A paste left characters out: what they were.
+    std::function<void(const Pasted&)> left_out;
 
     const QString& file_name() const { return file_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void KeepColoursWhenDisabled();

@@ -142,6 +142,10 @@ struct InputEvent {
     std::optional<std::string> format;  // a rich-text control's format at its cursor
     int x = 0, y = 0, w = 0, h = 0;     // Moved/Sized: the new placement in dialog units
     bool maximized = false, minimized = false;
+    // PasteLeftOut: how many pasted characters the control cannot keep; how many did not fit
+    // a field `width` characters wide, and those characters (CP1250).
+    long left_out = 0, cut = 0, width = 0;
+    std::string cut_text;
 };
 // Input for a window that is not open (any more) is dropped. GainFocus also makes the
 // window the one FocusedWindow() names: send it when a window (an MDI child too) becomes

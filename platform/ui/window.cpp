@@ -25,7 +25,37 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<WindowId> g_next_window{1};
 
-constexpr const char* kPasteLeftOut = "Characters that cannot be stored were left out of the pasted text.";
+// A number of characters as Serbian says it: 1 znak, 2 znaka, 5 znakova, 21 znak.
+std::string characters(long n) {
+    const long last = n % 10, two = n % 100;
+    const char* noun = last == 1 && two != 11                             ? "znak"
+                       : last >= 2 && last <= 4 && (two < 12 || two > 14) ? "znaka"
+                                                                          : "znakova";
+    return std::to_string(n) + " " + noun;
+}
+
+// What a paste left out, in the program's words (CP1250): the end that did not fit the
+// field, as it begins, and the characters that cannot be stored.
+std::string paste_left_out(const InputEvent& in) {
+    constexpr std::size_t kShown = 40;
+    std::string text;
+    if (in.cut > 0) {
+        std::string begins = in.cut_text.substr(0, kShown);
+        if (in.cut_text.size() > kShown) begins += '\x85';  // an ellipsis
+        text = rt::utf8_to_cp1250("Polje prima najviše ") + characters(in.width) +
+               ", pa je izostavljen kraj nalepljenog teksta (" + characters(in.cut) + "): \"" + begins +
+               "\".";
+    }
+    if (in.left_out > 0) {
+        if (!text.empty()) text += ' ';
+        text +=
+            in.left_out == 1
+                ? rt::utf8_to_cp1250("Iz nalepljenog teksta izostavljen je znak koji se ne može sačuvati.")
+                : "Iz nalepljenog teksta izostavljeni su znakovi koji se ne mogu " +
+                      rt::utf8_to_cp1250("sačuvati (") + characters(in.left_out) + ").";
+    }
+    return text;
+}
 
 // A typed number for a numeric variable without a number picture: blanks around it are
 // allowed, anything else that is not part of the number refuses it. Blank reads as 0.
@@ -462,7 +492,8 @@ bool Window::Impl::apply(const InputEvent& in) {
             break;
         case Event::PasteLeftOut:
             // The user is told; the procedure hears nothing.
-            Message(kPasteLeftOut, {}, Icon::Exclamation);
+            if (const std::string text = paste_left_out(in); !text.empty())
+                Message(text, "Nalepljeni tekst", Icon::Exclamation);
             return false;
         case Event::Selected:
             if (c) focus = c->st.feq;

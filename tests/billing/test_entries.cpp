@@ -31,7 +31,8 @@ namespace Key = rt::ui::Key;
 namespace {
 
 constexpr const char* kCancelQuestion = "Are you sure you want to cancel?";
-constexpr const char* kLeftOut = "Characters that cannot be stored were left out of the pasted text.";
+constexpr const char* kPasteTitle = "Nalepljeni tekst";
+constexpr const char* kOneLeftOut = "Iz nalepljenog teksta izostavljen je znak koji se ne može sačuvati.";
 
 // A register's browse started as the frame's menu starts it, with the steps of its form.
 class EntryGui : public kvtest::RegisterGui {
@@ -94,6 +95,15 @@ protected:
         driver.Type(form_, "?KVD:BROJ", broj);
         driver.Type(form_, "?KVD:SHKORISNIKA", "12");
         driver.WaitUntil([&] { return Shows("?NAZ:NAZIV1") == "Petar Petrović"; }, "the customer's name");
+    }
+    // The unit's telephone and mobile as stored ("" when absent).
+    std::string StoredPhones(const std::string& broj) {
+        std::string out;
+        OnThread([&] {
+            if (!ReadRow(TableId::KVADRIN, "KVD:Po_broju", [&] { KVD.BROJ = broj; })) return;
+            out = rt::cp1250_to_utf8(KVD.TELEFON.str()) + "|" + rt::cp1250_to_utf8(KVD.MOBILNI.str());
+        });
+        return out;
     }
     // The unit's area as stored, with every digit the variable holds ("" when absent).
     std::string StoredArea(const std::string& broj) {
@@ -192,6 +202,39 @@ TEST_F(UnitEntries, AnAreaIsStoredRoundedToItsPicturesDecimals) {
     CloseBrowse(RequestCompleted);
 }
 
+// A paste longer than what its field has room for keeps what fits and tells the user what
+// was left out: the whole field pasted over, and the end of a text already typed.
+TEST_F(UnitEntries, APasteLongerThanItsFieldKeepsWhatFitsAndTellsWhatWasLeftOut) {
+    std::string digits;
+    for (int i = 0; i < 10000; ++i) digits += static_cast<char>('0' + i % 10);
+    Start();
+    NewUnit("M1");
+    Paste("?KVD:MOBILNI", digits);
+    EXPECT_EQ(MessageTitle(), kPasteTitle);
+    EXPECT_EQ(driver.Answer("OK"),
+              "Polje prima najviše 20 znakova, pa je izostavljen kraj nalepljenog teksta (9980 znakova): "
+              "\"0123456789012345678901234567890123456789…\".");
+    EXPECT_EQ(driver.Text(form_, "?KVD:MOBILNI"), digits.substr(0, 20));
+    // Pasted after "011": a tab is a blank, a letter the code page has not is left out, and
+    // the text is cut to the 17 characters the field still has.
+    driver.Type(form_, "?KVD:TELEFON", "011");
+    driver.Focus(form_, "?KVD:TELEFON");
+    auto* telefon = qobject_cast<QLineEdit*>(driver.Widget(form_, "?KVD:TELEFON"));
+    ASSERT_NE(telefon, nullptr);
+    telefon->setCursorPosition(3);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(" Run\tA Ж 1234567890123456789"));
+    driver.Keys(form_, {Key::Ctrl | 'V'});
+    EXPECT_EQ(driver.Answer("OK"),
+              std::string("Polje prima najviše 20 znakova, pa je izostavljen kraj nalepljenog teksta (10 "
+                          "znakova): \"0123456789\". ") +
+                  kOneLeftOut);
+    Leave();
+    driver.Press(form_, "?OK");
+    FormClosed();
+    EXPECT_EQ(StoredPhones("M1"), "011 Run A  123456789|" + digits.substr(0, 20));
+    CloseBrowse(RequestCompleted);
+}
+
 // A text left for the cancel button is not lost when another button is pressed instead.
 TEST_F(UnitEntries, AnAreaLeftForTheCancelButtonIsTakenByOk) {
     Start();
@@ -233,31 +276,36 @@ protected:
     }
 };
 
-// A paste loses its control characters (a line break becomes a blank) and a NUL without
-// what follows it; characters the code page cannot hold are left out and the user is told;
-// accents are composed first.
+// A paste loses its control characters (a line break and a tab become a blank, so that
+// the words stay apart); characters the code page cannot hold are left out and the user is
+// told how many; accents are composed first.
 TEST_F(ServiceEntries, APasteIsStoredWithoutControlCharactersAndTellsWhatItLeftOut) {
     struct Case {
         std::string pasted;
         const char* stored;  // UTF-8
-        bool told;
+        const char* told;    // the message, if any
     };
     const std::vector<Case> cases = {
         {"A\tB\nC\rD\x7f"
          "E\x1b"
          "F",
-         "AB C DEF", false},
-        {"Prvi red\r\nDrugi", "Prvi red Drugi", false},
-        {std::string("Ana\0Marija", 10), "AnaMarija", false},
+         "A B C DEF", nullptr},
+        {"Run\tA", "Run A", nullptr},
+        {"Prvi red\r\nDrugi", "Prvi red Drugi", nullptr},
+        {std::string("Ana\0Marija", 10), "AnaMarija", nullptr},
         {"c\xCC\x8C"
          "esma",
-         "česma", false},
-        {"Žuta Кућа", "Žuta", true},
-        {"中文 ok", " ok", true},
-        {"emoji \xF0\x9F\x98\x80", "emoji", true},
+         "česma", nullptr},
+        {"Žuta Кућа", "Žuta",
+         "Iz nalepljenog teksta izostavljeni su znakovi koji se ne mogu sačuvati (4 znaka)."},
+        {"中文 ok", " ok",
+         "Iz nalepljenog teksta izostavljeni su znakovi koji se ne mogu sačuvati (2 znaka)."},
+        {"Кућа у улици Петра Петровића", "",
+         "Iz nalepljenog teksta izostavljeni su znakovi koji se ne mogu sačuvati (24 znaka)."},
+        {"emoji \xF0\x9F\x98\x80", "emoji", kOneLeftOut},
         {"\xE2\x80\x8F"
          "abc",
-         "abc", true},
+         "abc", kOneLeftOut},
     };
     Start();
     int n = 0;
@@ -267,7 +315,10 @@ TEST_F(ServiceEntries, APasteIsStoredWithoutControlCharactersAndTellsWhatItLeftO
         NewRecord();
         driver.Type(form_, "?OBA:SIFRA", code);
         Paste("?OBA:NAZIV", c.pasted);
-        if (c.told) { EXPECT_EQ(driver.Answer("OK"), kLeftOut); }
+        if (c.told) {
+            EXPECT_EQ(MessageTitle(), kPasteTitle);
+            EXPECT_EQ(driver.Answer("OK"), c.told);
+        }
         driver.WaitUntil([&] { return !driver.MessageOpen(); }, "no message");
         Leave();
         driver.Press(form_, "?OK");
@@ -422,6 +473,33 @@ TEST_F(OwnerEntries, ACodePastItsFiveDigitsIsRefusedWithABeep) {
     CancelForm();
     EXPECT_FALSE(Stored("00000"));
     EXPECT_FALSE(Stored("65432"));
+    CloseBrowse(RequestCompleted);
+}
+
+// A contact pasted longer than its field keeps its first 30 characters, and the user is
+// told what was left out.
+TEST_F(OwnerEntries, AContactPastedLongerThanItsFieldIsCutWithAWord) {
+    std::string pasted;
+    while (pasted.size() < 10000) pasted += "Kontakt osoba Petar Petrovic, ";
+    pasted.resize(10000);
+    Start();
+    NewRecord();
+    driver.Type(form_, "?NAZ:ANALITIKA", "7");
+    driver.Type(form_, "?NAZ:NAZIV1", "Petar");
+    Paste("?NAZ:KONTAKT", pasted);
+    EXPECT_EQ(MessageTitle(), kPasteTitle);
+    EXPECT_EQ(driver.Answer("OK"),
+              "Polje prima najviše 30 znakova, pa je izostavljen kraj nalepljenog teksta (9970 znakova): "
+              "\"Kontakt osoba Petar Petrovic, Kontakt os…\".");
+    Leave();
+    driver.Press(form_, "?OK");
+    FormClosed();
+    std::string kontakt;
+    OnThread([&] {
+        if (ReadRow(TableId::NAZIVI, "NAZ:PO_KONTU", [] { NAZ.ANALITIKA = "00007"; }))
+            kontakt = NAZ.KONTAKT.str();
+    });
+    EXPECT_EQ(kontakt, pasted.substr(0, 30));
     CloseBrowse(RequestCompleted);
 }
 

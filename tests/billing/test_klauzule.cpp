@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -28,11 +29,15 @@
 #include <QTreeView>
 #include <QtTest/QTest>
 
+#include "billing/kvd023_ispis_fakture.h"
 #include "billing/kvd028_browse_klauzul.h"
+#include "data/keys.h"
+#include "platform/core/datetime.h"
 #include "platform/qt/rtf_control.h"
 #include "platform/ui/toolbar.h"
 #include "shell/kvd001_main.h"
 #include "tests/billing/register_fixture.h"
+#include "tests/driver/report_fixture.h"
 #include "tests/driver/unrtf.h"
 
 using namespace kvadrin;
@@ -652,6 +657,124 @@ TEST_F(KlauzuleGui, ANumberTooWideForItsPictureIsRefusedWithABeepAndTheFocusKept
     EXPECT_EQ(StoredNow(7).opis, "Jul");
     EXPECT_FALSE(StoredNow(70000 % 65536).found);
     CloseBrowse();
+}
+
+// The invoice of run 1 for one flat, with clause 1 as its clause; the firm's data set.
+void AddInvoiceOfRunOne() {
+    using kvtest::StoreTest;
+    NAZIVFIRME = rt::utf8_to_cp1250("Stambena zajednica Đurđevdan");
+    ZIRORAC1 = "160-123456-54";
+    IZABRANIOBRACUN = 1;
+    StoreTest::AddOwner("00123", "Petar Petrović", "Zmaj Jovina 5");
+    Files::KVADRIN().Clear();
+    KVD.BROJ = "12";
+    KVD.SP = "Stan";
+    KVD.SHKORISNIKA = "00123";
+    StoreTest::AddRowOf(TableId::KVADRIN);
+    Files::OBRAC().Clear();
+    OBR.OBRACUN = 1;
+    OBR.NAZIV = "Decembar 2026";
+    OBR.DATUM = rt::date(12, 8, 2026);
+    OBR.VALUTA = rt::date(12, 20, 2026);
+    StoreTest::AddRowOf(TableId::OBRAC);
+    Files::SFAKT().Clear();
+    SFA.OBRACUN = 1;
+    SFA.SHKORISNIKA = "00123";
+    SFA.BROJSTANA = "12";
+    SFA.UKUPNO = 300.0;
+    StoreTest::AddRowOf(TableId::SFAKT);
+    Files::OBAVEZE().Clear();
+    OBA.SIFRA = "S03";
+    OBA.NAZIV = "Ostalo";
+    OBA.KOLONA = "Ostalo";
+    StoreTest::AddRowOf(TableId::OBAVEZE);
+    Files::SPROM().Clear();
+    SPR.OBRACUN = 1;
+    SPR.SHKORISNIKA = "00123";
+    SPR.SIFRA = "S03";
+    SPR.KOLICINA = 1;
+    SPR.CENA = 300;
+    SPR.UKUPNO = 300;
+    SPR.KOLONA = "Ostalo";
+    SPR.BROJSTANA = "12";
+    StoreTest::AddRowOf(TableId::SPROM);
+}
+
+// A paste into a clause's text is cleaned as an entry's paste is: control characters
+// dropped (a tab kept), accents composed, what cannot be kept left out with the same word;
+// the format a rich paste brings stays. Letters the code page has not (Cyrillic) stay, as
+// \uN of the RTF, because the invoice prints them as typed.
+TEST_F(KlauzuleGui, APasteIsCleanedAndItsCyrillicPrintsOnTheInvoiceAsTyped) {
+    Start();
+    Insert();
+    driver.Type(kForm, "?SKL:SIFRA", "1");
+    driver.Type(kForm, "?SKL:OPIS", "Decembar");
+    // Plain text by Ctrl+V into the flats' text.
+    Tab(2);
+    const char pasted[] =
+        "Rok\x1b pla\0c\xCC\x81"
+        "anja: c\xCC\x8C\tПлаћање у року \xF0\x9F\x98\x80.\r\nDrugi red\rTre\xC4\x87i";
+    QApplication::clipboard()->setText(QString::fromUtf8(pasted, sizeof pasted - 1));
+    driver.Focus(kForm, kFlats);
+    driver.Keys(kForm, {Key::Ctrl | 'V'});
+    EXPECT_EQ(MessageTitle(), "Nalepljeni tekst");
+    EXPECT_EQ(driver.Answer("OK"), "Iz nalepljenog teksta izostavljen je znak koji se ne može sačuvati.");
+    const QString flats = U("Rok plaćanja: č\tПлаћање у року .\nDrugi red\nTreći");
+    EXPECT_EQ(Rtf(kFlats)->toPlainText(), flats);
+    // A rich text by the tool bar's Paste into the firms' text: bold and italic stay.
+    Tab(3);
+    auto* rich = new QMimeData;
+    rich->setHtml(U("<b>Firme</b> c&#x30C;ekaju&#x1b; <i>одмах</i>&#x1F600;&#x1F600;"));
+    rich->setText(U("Firme čekaju одмах"));
+    QApplication::clipboard()->setMimeData(rich);
+    driver.Focus(kForm, kFirms);
+    const std::string paste = std::string(kClauseToolsFirms) + "PASTE";
+    driver.WaitUntil([&] { return driver.Enabled(kForm, paste); }, "Paste enabled");
+    driver.Press(kForm, paste);
+    EXPECT_EQ(driver.Answer("OK"),
+              "Iz nalepljenog teksta izostavljeni su znakovi koji se ne mogu sačuvati (2 znaka).");
+    EXPECT_EQ(Rtf(kFirms)->toPlainText(), U("Firme čekaju одмах"));
+    EXPECT_TRUE(Bold(kFirms, U("Firme")));
+    EXPECT_TRUE(Italic(kFirms, U("одмах")));
+    EXPECT_FALSE(Bold(kFirms, U("čekaju")));
+    driver.Press(kForm, "?OK");
+    FormClosed();
+
+    const Clause c = StoredNow(1);
+    ASSERT_TRUE(c.found);
+    EXPECT_NE(c.flats.find("\\u1055?\\u1083?\\u1072?\\u1115?"), std::string::npos) << c.flats;  // Плаћ
+    EXPECT_EQ(c.flats.find('\x1b'), std::string::npos);
+    EXPECT_EQ(UnrtfWords(c.flats), WordsOf(flats));
+    EXPECT_EQ(UnrtfWords(c.firms), WordsOf(U("Firme čekaju одмах")));
+    CloseBrowse();
+
+    // The invoice of a flat prints the clause with its Cyrillic as typed.
+    OnThread(AddInvoiceOfRunOne);
+    std::atomic<int> response{-1};
+    driver.Start([&response] {
+        ReadRow(TableId::OBRAC, "OBR:Po_obracunu", [] { OBR.OBRACUN = 1; });
+        ReadRow(TableId::SFAKT, "SFA:PO_OBRACUNU", [] {
+            SFA.OBRACUN = 1;
+            SFA.SHKORISNIKA = "00123";
+        });
+        ReadRow(TableId::KVADRIN, "KVD:Po_broju", [] { KVD.BROJ = "12"; });
+        ReadRow(TableId::NAZIVI, "NAZ:PO_KONTU", [] { NAZ.ANALITIKA = "00123"; });
+        CallRequest = 0;
+        IspisFakture();
+        response = CallResponse;
+    });
+    kvtest::ReportSteps steps(driver);
+    steps.ChooseOutput(2);
+    steps.PressInPreview(steps.WaitPreview("IspisFakture"), "kvPrint");
+    const std::string pdf = (dir_ / "klauzula.pdf").string();
+    steps.SavePdfAs(pdf);
+    driver.WaitForThreads(30000);
+    NAZIVFIRME = "";
+    ZIRORAC1 = "";
+    EXPECT_EQ(response, RequestCompleted);
+    const std::string text = kvtest::PdfText(pdf);
+    EXPECT_NE(text.find("Rok plaćanja: č"), std::string::npos) << text;
+    EXPECT_NE(text.find("Плаћање у року ."), std::string::npos) << text;
 }
 
 TEST_F(KlauzuleGui, TheMenuItemStartsTheClausesBrowse) {

@@ -323,7 +323,8 @@ TEST(TextTest, EntryTextKeepsWhatCp1250HoldsAndCountsWhatItLeavesOut) {
         {"A\tB\nC\rD\x7f"
          "E\x1b"
          "F",
-         "AB C DEF", 0},
+         "A B C DEF", 0},
+        {"Run\tA\t\tB", "Run A  B", 0},  // a tab keeps the words apart
         {"Prvi red\r\nDrugi red\n", "Prvi red Drugi red ", 0},
         {std::string("Ana\0Marija", 10), "AnaMarija", 0},
         {"\xC2\x85x\xE2\x80\xA8y\xE2\x80\xA9z", " x y z", 0},  // U+0085, U+2028, U+2029
@@ -358,6 +359,14 @@ TEST(TextTest, EntryTextKeepsWhatCp1250HoldsAndCountsWhatItLeavesOut) {
         EXPECT_EQ(rt::cp1250_to_utf8(t.cp1250), c.taken) << c.utf8;
         EXPECT_EQ(t.left_out, c.left_out) << c.utf8;
     }
+    // A text that keeps its lines: every kind of line break becomes one LF, the rest as
+    // on one line.
+    const rt::EntryText lines = rt::entry_text(
+        "a\r\nb\rc\nd\xE2\x80\xA8"
+        "e\tf\x1bg\xD0\x96",
+        true);
+    EXPECT_EQ(lines.cp1250, "a\nb\nc\nd\ne fg");
+    EXPECT_EQ(lines.left_out, 1u);
 }
 
 }  // namespace
