@@ -533,8 +533,8 @@ std::string Line(const Outcome& o) {
         case K::HadRows: return s + "nije preuzeto, tabela već ima podatke";
         case K::NoOldFile: return s + "nema starog fajla " + o.detail;
         case K::TwoOldFiles: {
-            s += "ništa nije preuzeto, tabela " + o.table + " je izostavljena: stari fajl postoji pod " +
-                 std::to_string(o.old_files.size()) + " imena koja se razlikuju samo po velikim i malim slovima";
+            s += "ništa nije preuzeto, tabela " + o.table + " je izostavljena\n    stari fajl postoji pod " +
+                 std::to_string(o.old_files.size()) + " imena koja se razlikuju samo po velikim i malim slovima:";
             for (const std::string& f : o.old_files) s += "\n    " + f;
             return s + "\n    ostavite samo pravi fajl i ponovite preuzimanje";
         }

@@ -500,14 +500,14 @@ TEST_F(PreuzmiGui, TwoOldFilesWhoseNamesDifferOnlyByCaseAreNamedAndNeitherIsTake
 
     const std::string summary = TakeOver(old_folder_);
     const std::string hint = "\n    ostavite samo pravi fajl i ponovite preuzimanje";
-    EXPECT_NE(summary.find("Sintetik: ništa nije preuzeto, tabela SINTETIK je izostavljena: stari fajl postoji "
-                           "pod 2 imena koja se razlikuju samo po velikim i malim slovima\n    " +
+    EXPECT_NE(summary.find("Sintetik: ništa nije preuzeto, tabela SINTETIK je izostavljena\n    stari fajl postoji "
+                           "pod 2 imena koja se razlikuju samo po velikim i malim slovima:\n    " +
                            (old_folder_ / "QAV" / "SINTETIK.DAT").string() + "\n    " +
                            (old_folder_ / "QAV" / "sintetik.DAT").string() + hint),
               std::string::npos)
         << summary;
-    EXPECT_NE(summary.find("Obaveze: ništa nije preuzeto, tabela OBAVEZE je izostavljena: stari fajl postoji "
-                           "pod 2 imena koja se razlikuju samo po velikim i malim slovima\n    " +
+    EXPECT_NE(summary.find("Obaveze: ništa nije preuzeto, tabela OBAVEZE je izostavljena\n    stari fajl postoji "
+                           "pod 2 imena koja se razlikuju samo po velikim i malim slovima:\n    " +
                            (old_folder_ / "KVD" / "Obaveze.DAT").string() + "\n    " +
                            (old_folder_ / "kvd" / "OBAVEZE.dat").string() + hint),
               std::string::npos)
