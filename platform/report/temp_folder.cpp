@@ -25,8 +25,24 @@ bool Private(const std::string& path) {
 }
 
 constexpr std::string_view kPrefix = "kvadrin-report-";
-// The file in a report's folder that its process holds locked while the folder is in use.
-constexpr const char* kOwner = "/.owner";
+
+// The folder opened (not through a link) and locked; -1 when not. `wait`: until the lock
+// is free, else only when it is free now.
+int LockFolder(const std::string& path, bool wait) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int locked;
+    do locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (locked != 0 && errno == EINTR);
+    // Still the folder of that name (not removed meanwhile by another's clean-up).
+    struct stat held {}, named {};
+    if (locked != 0 || ::fstat(fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 std::string SystemTemp() {
     const char* t = std::getenv("TMPDIR");
@@ -61,17 +77,12 @@ void RemoveAbandonedReportFolders(const std::string& base) {
         if (name.size() != kPrefix.size() + 6 || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
         const std::string folder = it->path().string();
         if (!Private(folder)) continue;  // not this user's
-        // A folder without its lock file is being made (or was made by an older program):
-        // it is left alone. A lock that can be had is no process's.
-        const int fd = ::open((folder + kOwner).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Its report holds the folder locked from its making on: a lock that can be had is
+        // no process's.
+        const int fd = LockFolder(folder, false);
         if (fd < 0) continue;
-        int locked;
-        do locked = ::flock(fd, LOCK_EX | LOCK_NB);
-        while (locked != 0 && errno == EINTR);
-        if (locked == 0) {
-            std::error_code rec;
-            std::filesystem::remove_all(folder, rec);
-        }
+        std::error_code rec;
+        std::filesystem::remove_all(folder, rec);
         ::close(fd);
     }
 }
@@ -108,20 +119,18 @@ std::string TempFolder::File(std::string_view name) {
         std::string templ = base_ + "/" + std::string(kPrefix) + "XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
-        if (::mkdtemp(buf.data()) == nullptr) return {};
-        const std::string made = buf.data();
-        // The lock file takes its name only once it is locked, so that no other report
-        // finds the folder unlocked while it is in use.
-        const std::string making = made + "/.owner-new";
-        const int fd = ::open(making.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::rename(making.c_str(), (made + kOwner).c_str()) != 0) {
-            if (fd >= 0) ::close(fd);
-            std::error_code ec;
-            std::filesystem::remove_all(made, ec);
-            return {};
+        // Between the making and the lock another report's clean-up may take the empty
+        // folder for abandoned: then another one is made.
+        for (int attempt = 0; attempt < 8 && owner_ < 0; ++attempt) {
+            std::vector<char> made(buf);
+            if (::mkdtemp(made.data()) == nullptr) return {};
+            owner_ = LockFolder(made.data(), true);
+            if (owner_ >= 0)
+                path_ = made.data();
+            else
+                ::rmdir(made.data());  // when still there
         }
-        path_ = made;
-        owner_ = fd;
+        if (owner_ < 0) return {};
     }
     return path_ + "/" + std::string(name);
 }

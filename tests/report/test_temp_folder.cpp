@@ -170,8 +170,8 @@ TEST_F(TempFolders, AnotherOwnersFolderOrALinkInItsPlaceIsNeverWrittenThrough) {
 }
 
 // A report whose process was killed leaves its folder with its QR image; the next report
-// removes it, but never the folder of a report still running, in this process or another,
-// nor a folder it cannot tell is abandoned.
+// removes it (and any report folder of this user no process holds), but never the folder
+// of a report still running, in this process or another, nor another user's.
 TEST_F(TempFolders, AKilledReportsFolderGoesWithTheNextReportNeverALiveOnes) {
     Env xdg("XDG_RUNTIME_DIR", std::nullopt);
     Env tmp("TMPDIR", root_);
@@ -213,18 +213,26 @@ TEST_F(TempFolders, AKilledReportsFolderGoesWithTheNextReportNeverALiveOnes) {
     ASSERT_TRUE(fs::exists(killed.folder + "/qr1.png"));
     TempFolder ours;
     ASSERT_FALSE(ours.File("qr.png").empty());
-    // A folder of the same name's form without the lock file (an older program's, or one
-    // being made): left alone.
-    const std::string unknown = Own() + "/kvadrin-report-AbC123";
-    fs::create_directory(unknown);
-    ::chmod(unknown.c_str(), 0700);
+    { std::ofstream(ours.File("qr.png")) << "png"; }
+    // A report folder no process holds, and one of another user.
+    const std::string unheld = Own() + "/kvadrin-report-AbC123";
+    fs::create_directory(unheld);
+    ::chmod(unheld.c_str(), 0700);
+    const std::string others = Own() + "/kvadrin-report-XyZ789";
+    fs::create_directory(others);
+    ::chmod(others.c_str(), 0700);
+    const bool root = ::geteuid() == 0;
+    if (root) { ASSERT_EQ(::chown(others.c_str(), 54321, 54321), 0); }
 
     TempFolder next;
     ASSERT_FALSE(next.File("qr.png").empty());
     EXPECT_FALSE(fs::exists(killed.folder)) << "the killed report's folder";
     EXPECT_TRUE(fs::exists(live.folder + "/qr1.png")) << "another process's report still running";
     EXPECT_TRUE(fs::exists(ours.Path())) << "this process's report still running";
-    EXPECT_TRUE(fs::exists(unknown));
+    EXPECT_FALSE(fs::exists(unheld));
+    EXPECT_TRUE(fs::exists(others) || !root) << "another user's folder";
+    // The images stay where the reports put them, beside nothing of the lock's.
+    EXPECT_EQ(Entries(ours.Path()), 1u);
     (void)!::write(live.stop, "x", 1);
     ::close(live.stop);
     ::close(killed.stop);
