@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "data/oldfiles.h"
 #include "data/tables.h"
 #include "platform/core/datetime.h"
+#include "platform/core/numeric.h"
 #include "platform/core/path.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -36,14 +38,16 @@ std::string Cp(const std::string& utf8) { return rt::utf8_to_cp1250(utf8); }
 
 // What became of one table.
 struct Outcome {
-    enum class Kind { Copied, HadRows, NoOldFile, Damaged, Failed };
+    enum class Kind { Copied, HadRows, NoOldFile, TwoOldFiles, Damaged, Failed };
     std::string shown;
     Kind kind = Kind::Copied;
     long total = 0;    // records in the old file
     long copied = 0;   // rows added
     long refused = 0;  // rows the table refused (a key it already holds)
+    std::string table;  // the table's name
     std::string detail;
     std::vector<std::string> left_out;  // records not copied or cut, with the reason (UTF-8)
+    std::vector<std::string> old_files;  // TwoOldFiles: the names on disk (UTF-8)
 };
 
 // The progress window and its three values; it has no event loop of its own and is
@@ -172,6 +176,52 @@ std::string Unheld(const rt::RecordLayout& layout, const unsigned char* rec) {
     return out;
 }
 
+// A field's value in a record as the summary shows it: a text without its trailing
+// blanks, in quotes; a number as it is.
+std::string ValueOf(const rt::FieldDef& f, const unsigned char* rec) {
+    const unsigned char* at = rec + f.offset;
+    switch (f.type) {
+        case rt::FieldType::Byte: return std::to_string(*at);
+        case rt::FieldType::Short: {
+            std::int16_t v;
+            std::memcpy(&v, at, sizeof v);
+            return std::to_string(v);
+        }
+        case rt::FieldType::Long: {
+            std::int32_t v;
+            std::memcpy(&v, at, sizeof v);
+            return std::to_string(v);
+        }
+        case rt::FieldType::Real: {
+            double v;
+            std::memcpy(&v, at, sizeof v);
+            return rt::plain_number(v);
+        }
+        case rt::FieldType::CString:
+        case rt::FieldType::String: {
+            std::string_view text(reinterpret_cast<const char*>(at), f.size);
+            if (f.type == rt::FieldType::CString) text = text.substr(0, text.find('\0'));
+            return "\"" + rt::cp1250_to_utf8(rt::clip(text)) + "\"";
+        }
+        case rt::FieldType::Group: break;
+    }
+    return {};
+}
+
+// The fields of the table's primary key with the record's values: "BROJ \"1\"".
+std::string KeyOf(const rt::RecordLayout& layout, const unsigned char* rec) {
+    std::string out;
+    for (const rt::KeyDef& k : layout.keys) {
+        if (!k.primary()) continue;
+        for (std::size_t i : k.fields) {
+            const rt::FieldDef& f = layout.fields[i];
+            out += (out.empty() ? "" : ", ") + rt::cp1250_to_utf8(f.column()) + " " + ValueOf(f, rec);
+        }
+        break;
+    }
+    return out;
+}
+
 // The take-over of one table: its table, the old file, the old file's name after the
 // folder and the name shown.
 struct Step {
@@ -257,6 +307,16 @@ std::string DriverText() {
     return rt::FileErrorCode().empty() ? text : text + " (" + rt::FileErrorCode() + ")";
 }
 
+// Why an old file that is there could not be opened, from the driver's error. The keyed
+// file is an SQLite file: its codes say what was found in its place.
+std::string NotReadable(const std::string& path) {
+    const std::string code = rt::FileErrorCode();
+    if (code == "26") return path + " nije datoteka podataka sa ključevima";  // not a database
+    if (code == "11") return path + " je oštećena datoteka";                   // malformed
+    if (code == "14") return path + " se ne može otvoriti";                    // cannot open
+    return path + ": " + rt::cp1250_to_utf8(DriverText());
+}
+
 }  // namespace
 
 std::string TakeOverRecno(std::int32_t day, std::int32_t clock, long count) {
@@ -327,6 +387,7 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
         table.Close();
         return o;
     }
+    out.table = table_name(step.table);
     auto leave = [&](Outcome::Kind kind) {
         transaction.Rollback();
         table.Close();
@@ -341,6 +402,19 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
     const std::string folder = rt::clip(BACKUPPATH.view());
     PREUZMIFAJL = folder + step.file;
     t_old_file = folder.empty() ? "/" + std::string(step.file + 1) : folder + step.file;
+    // Two old files whose names differ only by case (copied from a system that tells
+    // them apart): which one the old program used cannot be known, so neither is taken.
+    {
+        std::string relative = rt::native_path(step.file);
+        if (old_file_def(step.old).driver == rt::Driver::Flat &&
+            std::filesystem::path(relative).extension().empty())
+            relative += ".DAT";
+        const std::string in =
+            folder.empty() ? std::string("/") : rt::existing_path_nocase(rt::native_path(folder));
+        out.old_files = rt::existing_paths_nocase(in, relative);
+        if (out.old_files.size() > 1) return leave(Outcome::Kind::TwoOldFiles);
+        out.old_files.clear();
+    }
     rt::File& old = OldFile(step.old);
     // Only read: an old program's folder on a medium that cannot be written serves too.
     const int opened = old.Open(rt::kReadOnly | rt::kDenyNone);
@@ -351,7 +425,7 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
         else if (opened == rt::kInvalidDataFile && !rt::FlatFileError().empty())
             out.detail = rt::cp1250_to_utf8(rt::FlatFileError());
         else
-            out.detail = LookedFor(step.old) + ": " + rt::cp1250_to_utf8(DriverText());
+            out.detail = NotReadable(LookedFor(step.old));
         return leave(missing ? Outcome::Kind::NoOldFile : Outcome::Kind::Damaged);
     }
     out.total = old.Records();
@@ -384,9 +458,13 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
         if (!why.empty()) out.left_out.push_back(why);
         if (!copied) continue;
         const int added = table.Add();
-        if (added == rt::kDuplicateKey)
+        if (added == rt::kDuplicateKey) {
             ++out.refused;
-        else if (added != rt::kNoError)
+            out.left_out.push_back(
+                "zapis " + std::to_string(read) + ": ključ " +
+                KeyOf(table_def(step.table).layout, static_cast<const unsigned char*>(record_buffer(step.table))) +
+                " već postoji; zapis nije preuzet");
+        } else if (added != rt::kNoError)
             ok = false;
         else
             ++out.copied;
@@ -454,6 +532,12 @@ std::string Line(const Outcome& o) {
     switch (o.kind) {
         case K::HadRows: return s + "nije preuzeto, tabela već ima podatke";
         case K::NoOldFile: return s + "nema starog fajla " + o.detail;
+        case K::TwoOldFiles: {
+            s += "ništa nije preuzeto, tabela " + o.table + " je izostavljena\n    stari fajl postoji pod " +
+                 std::to_string(o.old_files.size()) + " imena koja se razlikuju samo po velikim i malim slovima:";
+            for (const std::string& f : o.old_files) s += "\n    " + f;
+            return s + "\n    ostavite samo pravi fajl i ponovite preuzimanje";
+        }
         case K::Damaged: return s + "stari fajl nije čitljiv, ništa nije preuzeto (" + o.detail + ")";
         case K::Failed: return s + "ništa nije preuzeto, greška baze: " + o.detail;
         case K::Copied: break;

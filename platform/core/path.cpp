@@ -66,4 +66,29 @@ std::string existing_path_nocase(std::string_view native) {
     return out.string();
 }
 
+std::vector<std::string> existing_paths_nocase(const std::string& folder, std::string_view relative) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> found = {fs::path(folder)};
+    for (const fs::path& part : fs::path(std::string(relative))) {
+        const std::string name = part.string();
+        if (name.empty() || name == "/") continue;
+        std::vector<fs::path> next;
+        for (const fs::path& at : found) {
+            std::vector<std::string> names;
+            std::error_code ec;
+            const fs::path dir = at.empty() ? fs::path(".") : at;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+                std::string entry = it->path().filename().string();
+                if (same_nocase(entry, name)) names.push_back(std::move(entry));
+            }
+            std::sort(names.begin(), names.end());
+            for (const std::string& n : names) next.push_back(at / n);
+        }
+        found = std::move(next);
+    }
+    std::vector<std::string> out;
+    for (const fs::path& p : found) out.push_back(p.string());
+    return out;
+}
+
 }  // namespace rt

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 
@@ -22,5 +23,11 @@ std::string native_path(std::string_view windows_path);
 // is preferred, then the first in name order. From the first part that has no match on,
 // the path stays as given.
 std::string existing_path_nocase(std::string_view native);
+
+// Every existing path `folder`/`relative` whose parts after `folder` match those of
+// `relative` without regard to the case of ASCII letters, in name order: more than one
+// where names differ only by case ("QAV/SINTETIK.DAT" and "QAV/sintetik.DAT"), none when
+// nothing matches. `folder` is taken as it is.
+std::vector<std::string> existing_paths_nocase(const std::string& folder, std::string_view relative);
 
 }  // namespace rt

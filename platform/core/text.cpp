@@ -420,8 +420,10 @@ long instring(std::string_view needle, std::string_view hay, long step, long sta
     if (step < 1) step = 1;
     if (start < 1) start = 1;
     const long last = static_cast<long>(hay.size()) - static_cast<long>(needle.size()) + 1;
-    for (long p = start; p <= last; p += step)
+    for (long p = start; p <= last; p += step) {
         if (hay.compare(static_cast<std::size_t>(p - 1), needle.size(), needle) == 0) return p;
+        if (step > last - p) break;  // the next step lies past the text (and past a long)
+    }
     return 0;
 }
 

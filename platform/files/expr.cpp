@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "platform/core/numeric.h"
@@ -413,13 +415,35 @@ double number_of(const Value& v) {
     }
     return 0;
 }
-long long_of(const Value& v) { return static_cast<long>(number_of(v)); }
+// A whole number for a position, length or step: the value's whole part, and beyond the
+// range of a long its nearest end (a start past any text is past its end all the same);
+// no number (NaN) counts as 0.
+long long_of(const Value& v) {
+    if (v.kind == Value::Kind::Int)
+        return static_cast<long>(std::clamp<std::int64_t>(v.i, std::numeric_limits<long>::min(),
+                                                          std::numeric_limits<long>::max()));
+    const double d = number_of(v);
+    if (std::isnan(d)) return 0;
+    // 2^63 is exact as a double; the cast is defined only inside the range.
+    constexpr double kEnd = -static_cast<double>(std::numeric_limits<long>::min());
+    if (d >= kEnd) return std::numeric_limits<long>::max();
+    if (d <= -kEnd) return std::numeric_limits<long>::min();
+    return static_cast<long>(d);
+}
 
-// A whole result of whole operands stays whole.
+// A whole result of whole operands stays whole (within the range a double holds exactly).
 Value number_value(double d, bool whole) {
-    if (whole && d == static_cast<double>(static_cast<std::int64_t>(d)) && d > -9e15 && d < 9e15)
+    if (whole && d > -9e15 && d < 9e15 && d == static_cast<double>(static_cast<std::int64_t>(d)))
         return Value::Int(static_cast<std::int64_t>(d));
     return Value::Real(d);
+}
+
+// A constant position or length as the databases' text functions take it: a whole number
+// of 32 bits (no text in a column is longer, so a nearer end means the same).
+Term whole(const Term& t) {
+    if (!t.constant || is_null(t)) return t;
+    constexpr long lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+    return constant(Value::Int(std::clamp(long_of(t.value), lo, hi)));
 }
 
 int compare_bytes(std::string_view a, std::string_view b) {
@@ -486,8 +510,9 @@ public:
                 Term x = number(compile(*n.args[0]));
                 if (x.constant) {
                     if (is_null(x)) return x;
-                    return constant(x.value.kind == Value::Kind::Int ? Value::Int(-x.value.i)
-                                                                     : Value::Real(-number_of(x.value)));
+                    const bool as_int = x.value.kind == Value::Kind::Int &&
+                                    x.value.i != std::numeric_limits<std::int64_t>::min();
+                return constant(as_int ? Value::Int(-x.value.i) : Value::Real(-number_of(x.value)));
                 }
                 return (Sql(Type::Number) << "(-" << x.f << ")").term();
             }
@@ -672,6 +697,8 @@ private:
                 return {};
             }
             if (len.constant && long_of(len.value) < 1) return constant(Value::Text({}));
+            start = whole(start);
+            len = whole(len);
             if (d_ == Dialect::Sqlite)
                 return (Sql(Type::Text)
                         << "SUBSTR(" << s.f << ", " << start.f << ", MAX(" << len.f << ", 0))")
@@ -696,6 +723,7 @@ private:
             }
             if (needle.constant && needle.value.s.empty()) return constant(Value::Int(0));
             if (start.constant && long_of(start.value) < 1) start = constant(Value::Int(1));
+            start = whole(start);
             if (d_ == Dialect::SqlServer)
                 return (Sql(Type::Number)
                         << "CHARINDEX(" << needle.f << ", " << hay.f << kExact << ", " << start.f << ")")

@@ -1,19 +1,19 @@
 #include "platform/qt/report_painter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDateTime>
-#include <QFile>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
-#include <atomic>
 #include <filesystem>
 
 #include "platform/qt/qt_window.h"
 #include "platform/qt/rich_text.h"
+#include "platform/report/new_file.h"
 
 namespace rt::qt {
 
@@ -129,12 +129,10 @@ std::string PdfString(const std::string& utf8) {
     return out + ">";
 }
 
-// Replaces the document information of a PDF by an incremental update: a new information
-// dictionary, a cross-reference section for it and a trailer that points to both.
-bool SetPdfInfo(const QString& file, const report::DocumentInfo& info) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadWrite)) return false;
-    const QByteArray bytes = f.readAll();
+// Adds to a PDF an incremental update that replaces its document information: a new
+// information dictionary, a cross-reference section for it and a trailer that points to
+// both.
+bool SetPdfInfo(QByteArray& bytes, const report::DocumentInfo& info) {
     const int sx = bytes.lastIndexOf("startxref");
     const int tr = bytes.lastIndexOf("trailer");
     if (sx < 0 || tr < 0) return false;
@@ -164,20 +162,18 @@ bool SetPdfInfo(const QString& file, const report::DocumentInfo& info) {
                       PdfString(info.author) + "\n/Subject " + PdfString(info.subject) + "\n/Keywords " +
                       PdfString(info.keywords) + "\n/Creator " + PdfString(info.creator) + "\n/Producer " +
                       PdfString(info.program) + "\n/CreationDate (" + date + ")\n>>\nendobj\n";
-    QByteArray tail;
-    if (!bytes.endsWith('\n')) tail += '\n';
-    const long obj_at = bytes.size() + tail.size();
-    tail += QByteArray::fromStdString(obj);
-    const long xref_at = bytes.size() + tail.size();
+    if (!bytes.endsWith('\n')) bytes += '\n';
+    const long obj_at = bytes.size();
+    bytes += QByteArray::fromStdString(obj);
+    const long xref_at = bytes.size();
     char entry[32];
     std::snprintf(entry, sizeof entry, "%010ld 00000 n \n", obj_at);
-    tail += "xref\n" + QByteArray::number(static_cast<qlonglong>(number)) + " 1\n" + entry;
-    tail += "trailer\n<<\n/Size " + QByteArray::number(static_cast<qlonglong>(number + 1)) + "\n/Root " +
-            root + "\n/Info " + QByteArray::number(static_cast<qlonglong>(number)) + " 0 R\n/Prev " +
-            QByteArray::number(static_cast<qlonglong>(prev)) + "\n>>\nstartxref\n" +
-            QByteArray::number(static_cast<qlonglong>(xref_at)) + "\n%%EOF\n";
-    f.seek(bytes.size());
-    return f.write(tail) == tail.size() && f.flush();
+    bytes += "xref\n" + QByteArray::number(static_cast<qlonglong>(number)) + " 1\n" + entry;
+    bytes += "trailer\n<<\n/Size " + QByteArray::number(static_cast<qlonglong>(number + 1)) + "\n/Root " +
+             root + "\n/Info " + QByteArray::number(static_cast<qlonglong>(number)) + " 0 R\n/Prev " +
+             QByteArray::number(static_cast<qlonglong>(prev)) + "\n>>\nstartxref\n" +
+             QByteArray::number(static_cast<qlonglong>(xref_at)) + "\n%%EOF\n";
+    return true;
 }
 
 }  // namespace
@@ -206,15 +202,17 @@ QImage PageImage(const report::Document& document, int page, double px_per_mm) {
 
 std::string WriteReportPdf(const report::Document& document, const std::string& file,
                            const report::DocumentInfo& info) {
-    static std::atomic<unsigned> counter{0};
     const std::filesystem::path target(file);
     std::error_code ec;
     if (target.has_parent_path() && !std::filesystem::is_directory(target.parent_path(), ec))
         return "folder " + target.parent_path().string() + " ne postoji";
-    const std::string temp = file + ".part" + std::to_string(counter.fetch_add(1));
-    const QString qtemp = QString::fromStdString(temp);
+    // The whole document is made in memory first: the file is then written in one go,
+    // and a write that fails says why.
+    QByteArray bytes;
     {
-        QPdfWriter writer(qtemp);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setPageLayout(
             QPageLayout(QPageSize(QSizeF(document.width, document.height), QPageSize::Millimeter),
@@ -222,10 +220,7 @@ std::string WriteReportPdf(const report::Document& document, const std::string& 
         writer.setTitle(QString::fromStdString(info.title));
         writer.setCreator(QString::fromStdString(info.creator));
         QPainter p;
-        if (!p.begin(&writer)) {
-            std::filesystem::remove(temp, ec);
-            return "datoteka " + file + " se ne može zapisati";
-        }
+        if (!p.begin(&writer)) return "PDF se ne može napraviti";
         const double k = kPdfResolution / 25.4;
         for (std::size_t i = 0; i < document.pages.size(); ++i) {
             if (i > 0) writer.newPage();
@@ -234,16 +229,8 @@ std::string WriteReportPdf(const report::Document& document, const std::string& 
         if (document.pages.empty()) p.drawText(0, 0, QString());
         p.end();
     }
-    if (!SetPdfInfo(qtemp, info)) {
-        std::filesystem::remove(temp, ec);
-        return "datoteka " + file + " se ne može zapisati";
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return "datoteka " + file + " se ne može zapisati: " + ec.message();
-    }
-    return {};
+    if (!SetPdfInfo(bytes, info)) return "PDF se ne može napraviti";
+    return report::WriteNewFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace rt::qt

@@ -1,7 +1,9 @@
 // A folder of one report's own for its temporary files (the QR images of its payment
 // forms): made with mkdtemp (owner only, a name nobody can guess) under a folder of the
 // user's own, removed with everything in it when the object goes. Reports running at the
-// same time never share a file, and no other user can put a file in their place.
+// same time never share a file, and no other user can put a file in their place. While
+// in use the folder's process holds it locked; the folder of a report whose process was
+// killed is removed by the next report (a folder still locked never is).
 #pragma once
 
 #include <string>
@@ -32,8 +34,13 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    void Release();
     std::string base_;
     std::string path_;
+    int owner_ = -1;  // the folder, held locked
 };
+
+// The report folders in `base` of this user whose process has ended, removed.
+void RemoveAbandonedReportFolders(const std::string& base);
 
 }  // namespace rt::report

@@ -14,6 +14,7 @@
 
 #include "data/oldfiles.h"
 #include "data/tables.h"
+#include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/flat/flat_file.h"
 #include "platform/files/record.h"
@@ -184,7 +185,11 @@ TEST_F(FlatTables, FirmsListIsOneFolderAboveTheCurrentAndNeedsItsPassword) {
     Mbase m(path);
     EXPECT_EQ(m.file.Open(), rt::kInvalidDataFile);
     EXPECT_EQ(rt::ErrorFile(), "MBASE");
-    EXPECT_NE(rt::FlatFileError().find("damaged or not a data file of MBASE"), std::string::npos);
+    EXPECT_NE(rt::cp1250_to_utf8(rt::FlatFileError())
+                  .find(" je oštećena ili nije datoteka podataka za MBASE: sadržaj ne prolazi proveru (pogrešna "
+                        "lozinka ili je datoteka izmenjena)"),
+              std::string::npos)
+        << rt::cp1250_to_utf8(rt::FlatFileError());
     EXPECT_EQ(read_raw(path), before);
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,18 @@ TEST(Expr, ConditionsSelectTheRowsTheRuntimeWould) {
         {"NOT (T:NUM > 0 AND T:CODE <> '')", {2, 3, 4}},
         {"1 = 1", {1, 2, 3, 4}},
         {"'  '", {}},
+        // numbers past a long: a start or length beyond any text, a step beyond it, a
+        // product past the whole numbers
+        {"SUB(T:NAME, 2, 99999999999999999999999999999999999999) = 'na'", {4}},
+        {"SUB(T:NAME, 99999999999999999999999999999999999999, 2) = ''", {1, 2, 3, 4}},
+        {"SUB('abcdef', 9999999999999999999999999999999999999999, 2) = ''", {1, 2, 3, 4}},
+        {"SUB('abcdef', -9999999999999999999999999999999999999999, 2) = ''", {1, 2, 3, 4}},
+        {"INSTRING('a', 'banana', 9999999999999999999999999999999999999999) = 0", {1, 2, 3, 4}},
+        {"INSTRING('b', 'banana', 9999999999999999999999999999999999999999) = 1", {1, 2, 3, 4}},
+        {"INSTRING('r', T:NAME, 1, 99999999999999999999999999999999999999) = 0", {1, 2, 3, 4}},
+        {"10000000000 * 10000000000 = 100000000000000000000", {1, 2, 3, 4}},
+        {"T:NUM * 10000000000 * 10000000000 > 200000000000000000000", {1, 3}},
+        {"-(10000000000 * 10000000000) < 0", {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         Fragment f;
@@ -225,6 +239,9 @@ TEST(Expr, SqlServerForms) {
          "(CHARINDEX(?, UPPER(\"name\") COLLATE Serbian_Latin_100_BIN2, ?) > ?)"},
         {"SUB(T:NAME, 2, 3) & T:CODE = 'x'",
          "((SUBSTRING(\"name\", ?, ?) + \"code\") COLLATE Serbian_Latin_100_BIN2 = ?)"},
+        // A start or length past a long goes as the nearest whole number the database takes.
+        {"SUB(T:NAME, 2.5, 9999999999999999999999999999999999999999) = 'x'",
+         "(SUBSTRING(\"name\", ?, ?) COLLATE Serbian_Latin_100_BIN2 = ?)"},
         {"LOWER(T:CODE) = T:NUM", "(COALESCE(TRY_CAST(LOWER(\"code\") AS FLOAT), 0) = \"num\")"},
         {"T:NUM / 2 > 1", "((CAST(\"num\" AS FLOAT) / NULLIF(?, 0)) > ?)"},
     };
@@ -233,6 +250,11 @@ TEST(Expr, SqlServerForms) {
         ASSERT_EQ(condition(c.filter, Dialect::SqlServer, f), "") << c.filter;
         EXPECT_EQ(f.sql, c.sql) << c.filter;
     }
+    Fragment f;
+    ASSERT_EQ(condition("SUB(T:NAME, 2.5, 9999999999999999999999999999999999999999) = 'x'", Dialect::SqlServer, f),
+              "");
+    EXPECT_EQ(f.params, (std::vector<Value>{Value::Int(2), Value::Int(std::numeric_limits<std::int32_t>::max()),
+                                            Value::Text("x")}));
 }
 
 TEST(Expr, BadExpressionsGiveAClearError) {
@@ -254,6 +276,8 @@ TEST(Expr, BadExpressionsGiveAClearError) {
         {"FOO(T:NAME)", "Unknown function FOO (position 1)"},
         {"T:XYZ = 1", "Unknown field T:XYZ"},
         {"INSTRING('a', T:NAME, 2, 1)", "INSTRING in a filter needs a step of 1 (position 1)"},
+        {"INSTRING('a', T:NAME, 9999999999999999999999999999999999999999)",
+         "INSTRING in a filter needs a step of 1 (position 1)"},
         {"SUB(T:NAME, 0, 2) = 'a'", "SUB in a filter needs a start of 1 or more (position 1)"},
         {"LOWER(T:NAME) = 'a'",
          "LOWER of a field is not available in a filter here; compare UPPER forms (position 1)"},

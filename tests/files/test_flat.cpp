@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/flat/flat_file.h"
 #include "platform/files/layout.h"
@@ -333,8 +334,9 @@ TEST_F(FlatTest, DamagedFilesAreRefusedAndNeverChanged) {
         Table t(sealed_def(), path_, c.password);
         EXPECT_EQ(t.file.Open(), rt::kInvalidDataFile);
         EXPECT_EQ(rt::ErrorFile(), "T");
-        EXPECT_NE(rt::FlatFileError().find("is damaged or not a data file of T"), std::string::npos)
-            << rt::FlatFileError();
+        EXPECT_NE(rt::cp1250_to_utf8(rt::FlatFileError()).find(" je oštećena ili nije datoteka podataka za T: "),
+                  std::string::npos)
+            << rt::cp1250_to_utf8(rt::FlatFileError());
         EXPECT_EQ(t.file.Create(), rt::kInvalidDataFile);
         EXPECT_EQ(read_raw(path_), c.bytes);
 

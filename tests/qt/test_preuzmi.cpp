@@ -397,10 +397,18 @@ TEST_F(PreuzmiGui, MissingAndDamagedOldFilesAreReportedAndNeverReadAsRows) {
     EXPECT_NE(summary.find("Nazivi: nema starog fajla " + (old_folder_ / "VRK" / "Nazivi.DAT").string()),
               std::string::npos)
         << summary;
-    for (const char* damaged : {"Kvadrin: stari fajl nije čitljiv, ništa nije preuzeto (",
-                                "Skpromet: stari fajl nije čitljiv, ništa nije preuzeto (",
-                                "Sklauzul: stari fajl nije čitljiv, ništa nije preuzeto ("})
-        EXPECT_NE(summary.find(damaged), std::string::npos) << damaged << " in " << summary;
+    // Each says why, in Serbian.
+    const std::string kvd = (old_folder_ / "KVD").string(), vrk = (old_folder_ / "VRK").string();
+    for (const std::string& damaged :
+         {"Kvadrin: stari fajl nije čitljiv, ništa nije preuzeto (datoteka " + kvd +
+              "/Kvadrin.DAT je oštećena ili nije datoteka podataka za Kvadrin: datoteka ne počinje oznakom "
+              "formata datoteke podataka)",
+          "Skpromet: stari fajl nije čitljiv, ništa nije preuzeto (datoteka " + vrk +
+              "/Skpromet.DAT je oštećena ili nije datoteka podataka za Skpromet: datoteka ima 161 bajt, a po "
+              "zaglavlju treba da ima 168 (skraćena je ili produžena))",
+          "Sklauzul: stari fajl nije čitljiv, ništa nije preuzeto (" + kvd +
+              "/Sklauzul nije datoteka podataka sa ključevima)"})
+        EXPECT_NE(summary.find(damaged), std::string::npos) << damaged << "\nin " << summary;
     for (TableId id : {TableId::KVADRIN, TableId::SKPROMET, TableId::SKLAUZUL, TableId::CENE})
         EXPECT_EQ(Count(id), 0) << table_name(id);
 }
@@ -433,7 +441,8 @@ TEST_F(PreuzmiGui, RefusedRowsAndTooLongClausesAreNamedAndAFailedTableKeepsNothi
     });
 
     const std::string summary = TakeOver(old_folder_);
-    EXPECT_NE(summary.find("Kvadrin: preuzeto 2 od 3 zapisa, 1 baza nije primila (taj ključ već postoji)"),
+    EXPECT_NE(summary.find("Kvadrin: preuzeto 2 od 3 zapisa, 1 baza nije primila (taj ključ već postoji)\n"
+                           "    zapis 3: ključ BROJ \"1\" već postoji; zapis nije preuzet\n"),
               std::string::npos)
         << summary;
     EXPECT_NE(summary.find("Sklauzul: preuzeto 3 od 3 zapisa\n"
@@ -450,6 +459,63 @@ TEST_F(PreuzmiGui, RefusedRowsAndTooLongClausesAreNamedAndAFailedTableKeepsNothi
         (std::vector<std::string>{fits + "|", full.substr(0, 2047) + "|",
                                   std::string(2047, ' ') + "|" + full.substr(0, 2047)}));
     EXPECT_EQ(Count(TableId::SKPROMET), 0);
+}
+
+// A row refused for its key is named by its key's values, whatever the fields of the key:
+// two runs' prices of the same service and run, an owner's account twice (once in other
+// capitals, as the key ignores case).
+TEST_F(PreuzmiGui, ARowRefusedForItsKeyIsNamedByItsKeysValues) {
+    OldFileWriter old(old_folder_);
+    using R = OldFileWriter;
+    old.Write(OldFileId::INCEN, {R::Record(OldFileId::INCEN, {{"OBRACUN", "4"}, {"SIFRA", "VODA"}}),
+                                 R::Record(OldFileId::INCEN, {{"OBRACUN", "5"}, {"SIFRA", "VODA"}}),
+                                 R::Record(OldFileId::INCEN, {{"OBRACUN", "4"}, {"SIFRA", "VODA"}})});
+    old.Write(OldFileId::INNAZ, {R::Record(OldFileId::INNAZ, {{"ANALITIKA", "ab001"}, {"NAZIV1", "Prvi"}}),
+                                 R::Record(OldFileId::INNAZ, {{"ANALITIKA", "AB001"}, {"NAZIV1", "Drugi"}})});
+    const std::string summary = TakeOver(old_folder_);
+    EXPECT_NE(summary.find("Cene: preuzeto 2 od 3 zapisa, 1 baza nije primila (taj ključ već postoji)\n"
+                           "    zapis 3: ključ SIFRA \"VODA\", OBRACUN 4 već postoji; zapis nije preuzet"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Nazivi: preuzeto 1 od 2 zapisa, 1 baza nije primila (taj ključ već postoji)\n"
+                           "    zapis 2: ključ ANALITIKA \"AB001\" već postoji; zapis nije preuzet"),
+              std::string::npos)
+        << summary;
+}
+
+// Two old files whose names differ only by case (copied from a system that tells them
+// apart): which one the old program used cannot be known. Neither is taken; both are
+// named with the table left out, and the other tables are taken as always.
+TEST_F(PreuzmiGui, TwoOldFilesWhoseNamesDifferOnlyByCaseAreNamedAndNeitherIsTaken) {
+    OldFileWriter old(old_folder_);
+    using R = OldFileWriter;
+    old.Write(OldFileId::INSIN, {R::Record(OldFileId::INSIN, {{"SINTETIKA", "204"}, {"NAZIV", "Kupci"}})},
+              "QAV/SINTETIK.DAT");
+    std::ofstream(old_folder_ / "QAV" / "sintetik.DAT", std::ios::binary) << std::string(300, 'x');
+    // A sub-folder in two spellings, each with the file.
+    const auto services = {R::Record(OldFileId::INOBA, {{"SIFRA", "VODA"}})};
+    old.Write(OldFileId::INOBA, services, "KVD/Obaveze.DAT");
+    old.Write(OldFileId::INOBA, services, "kvd/OBAVEZE.dat");
+    old.Write(OldFileId::INNAZ, {R::Record(OldFileId::INNAZ, {{"ANALITIKA", "00001"}})});
+
+    const std::string summary = TakeOver(old_folder_);
+    const std::string hint = "\n    ostavite samo pravi fajl i ponovite preuzimanje";
+    EXPECT_NE(summary.find("Sintetik: ništa nije preuzeto, tabela SINTETIK je izostavljena\n    stari fajl postoji "
+                           "pod 2 imena koja se razlikuju samo po velikim i malim slovima:\n    " +
+                           (old_folder_ / "QAV" / "SINTETIK.DAT").string() + "\n    " +
+                           (old_folder_ / "QAV" / "sintetik.DAT").string() + hint),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Obaveze: ništa nije preuzeto, tabela OBAVEZE je izostavljena\n    stari fajl postoji "
+                           "pod 2 imena koja se razlikuju samo po velikim i malim slovima:\n    " +
+                           (old_folder_ / "KVD" / "Obaveze.DAT").string() + "\n    " +
+                           (old_folder_ / "kvd" / "OBAVEZE.dat").string() + hint),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Nazivi: preuzeto 1 od 1 zapisa"), std::string::npos) << summary;
+    EXPECT_EQ(Count(TableId::SINTETIK), 0);
+    EXPECT_EQ(Count(TableId::OBAVEZE), 0);
+    EXPECT_EQ(Count(TableId::NAZIVI), 1);
 }
 
 // A folder named with letters outside ASCII, typed into the entry or chosen in the folder

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/report/temp_folder.h"
@@ -165,6 +167,76 @@ TEST_F(TempFolders, AnotherOwnersFolderOrALinkInItsPlaceIsNeverWrittenThrough) {
         EXPECT_EQ(kept, "not ours");
         if (k == LinkToOurs) ::chmod(elsewhere.c_str(), 0777);
     }
+}
+
+// A report whose process was killed leaves its folder with its QR image; the next report
+// removes it (and any report folder of this user no process holds), but never the folder
+// of a report still running, in this process or another, nor another user's.
+TEST_F(TempFolders, AKilledReportsFolderGoesWithTheNextReportNeverALiveOnes) {
+    Env xdg("XDG_RUNTIME_DIR", std::nullopt);
+    Env tmp("TMPDIR", root_);
+    // A report in another process: it makes its folder and image, says where, and waits.
+    struct Other {
+        pid_t pid = -1;
+        int stop = -1;
+        std::string folder;
+    };
+    auto start = [] {
+        int up[2], down[2];
+        Other o;
+        if (::pipe(up) != 0 || ::pipe(down) != 0) return o;
+        o.pid = ::fork();
+        if (o.pid == 0) {
+            TempFolder f;
+            const std::string file = f.File("qr1.png");
+            { std::ofstream(file) << "png"; }
+            (void)!::write(up[1], f.Path().data(), f.Path().size());
+            ::close(up[1]);
+            char c;
+            (void)!::read(down[0], &c, 1);
+            ::_exit(0);  // the folder goes with the object only on an orderly end
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        char buf[512];
+        const ssize_t n = ::read(up[0], buf, sizeof buf);
+        ::close(up[0]);
+        if (n > 0) o.folder.assign(buf, static_cast<std::size_t>(n));
+        o.stop = down[1];
+        return o;
+    };
+    Other killed = start(), live = start();
+    ASSERT_FALSE(killed.folder.empty());
+    ASSERT_FALSE(live.folder.empty());
+    ::kill(killed.pid, SIGKILL);
+    ::waitpid(killed.pid, nullptr, 0);
+    ASSERT_TRUE(fs::exists(killed.folder + "/qr1.png"));
+    TempFolder ours;
+    ASSERT_FALSE(ours.File("qr.png").empty());
+    { std::ofstream(ours.File("qr.png")) << "png"; }
+    // A report folder no process holds, and one of another user.
+    const std::string unheld = Own() + "/kvadrin-report-AbC123";
+    fs::create_directory(unheld);
+    ::chmod(unheld.c_str(), 0700);
+    const std::string others = Own() + "/kvadrin-report-XyZ789";
+    fs::create_directory(others);
+    ::chmod(others.c_str(), 0700);
+    const bool root = ::geteuid() == 0;
+    if (root) { ASSERT_EQ(::chown(others.c_str(), 54321, 54321), 0); }
+
+    TempFolder next;
+    ASSERT_FALSE(next.File("qr.png").empty());
+    EXPECT_FALSE(fs::exists(killed.folder)) << "the killed report's folder";
+    EXPECT_TRUE(fs::exists(live.folder + "/qr1.png")) << "another process's report still running";
+    EXPECT_TRUE(fs::exists(ours.Path())) << "this process's report still running";
+    EXPECT_FALSE(fs::exists(unheld));
+    EXPECT_TRUE(fs::exists(others) || !root) << "another user's folder";
+    // The images stay where the reports put them, beside nothing of the lock's.
+    EXPECT_EQ(Entries(ours.Path()), 1u);
+    (void)!::write(live.stop, "x", 1);
+    ::close(live.stop);
+    ::close(killed.stop);
+    ::waitpid(live.pid, nullptr, 0);
 }
 
 TEST_F(TempFolders, NoTemporaryFolderGivesNoFile) {

@@ -386,7 +386,8 @@ private:
     }
 
     int invalid(const std::string& why) {
-        t_invalid = utf8_to_cp1250(path_) + " is damaged or not a data file of " + file_.Label() + ": " + why;
+        t_invalid = utf8_to_cp1250("datoteka " + path_ + " je oštećena ili nije datoteka podataka za ") +
+                    file_.Label() + ": " + utf8_to_cp1250(why);
         return fail(kInvalidDataFile);
     }
 

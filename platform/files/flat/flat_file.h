@@ -39,7 +39,8 @@ int WriteFlatFile(std::string_view path, const RecordLayout& layout, const std::
                   std::string_view password = {});
 
 // Why this thread's last flat-file operation failed with kInvalidDataFile: which file,
-// and that it is damaged or not a data file of its table, with the check that failed.
+// and that it is damaged or not a data file of its table, with the check that failed (in
+// Serbian, the program's text).
 // Empty when the last flat-file operation did not fail that way.
 std::string FlatFileError();
 

@@ -92,6 +92,19 @@ bool KeyCache::derive(std::string_view password, const Salt& salt, std::uint32_t
     return true;
 }
 
+namespace {
+
+// "1 bajt", "3 bajta", "141 bajt", "12 bajtova".
+std::string bytes_text(std::uint64_t n) {
+    const std::uint64_t last = n % 10, two = n % 100;
+    const char* word = last == 1 && two != 11                              ? " bajt"
+                       : last >= 2 && last <= 4 && (two < 12 || two > 14) ? " bajta"
+                                                                           : " bajtova";
+    return std::to_string(n) + word;
+}
+
+}  // namespace
+
 bool new_sealing(Sealing& s) {
     s.sealed = true;
     s.iterations = kIterations;
@@ -102,26 +115,25 @@ std::string decode(std::string_view bytes, std::size_t record_size, bool expect_
                    std::string_view password, KeyCache& keys, std::vector<std::string>& records,
                    Sealing& sealing) {
     if (bytes.size() < kHeaderSize)
-        return "the file is shorter than its header (" + std::to_string(bytes.size()) + " bytes)";
+        return "datoteka je kraća od svog zaglavlja (" + bytes_text(bytes.size()) + ")";
     if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-        return "the file does not start with the flat-file mark";
+        return "datoteka ne počinje oznakom formata datoteke podataka";
     const std::uint32_t version = get_le(bytes, kOffVersion, 2);
-    if (version != kVersion) return "format version " + std::to_string(version) + " is not known";
+    if (version != kVersion) return "verzija formata " + std::to_string(version) + " nije poznata";
     const std::uint32_t flags = get_le(bytes, kOffFlags, 2);
-    if (flags & ~std::uint32_t{kFlagSealed}) return "the header has unknown flags";
+    if (flags & ~std::uint32_t{kFlagSealed}) return "zaglavlje ima nepoznate oznake";
     const std::uint32_t length = get_le(bytes, kOffLength, 4);
     if (length != record_size)
-        return "its records have " + std::to_string(length) + " bytes where the table has " +
-               std::to_string(record_size);
+        return "zapisi datoteke imaju po " + bytes_text(length) + ", a zapisi tabele po " +
+               bytes_text(record_size);
     const bool sealed = (flags & kFlagSealed) != 0;
     if (sealed != expect_sealed)
-        return sealed ? "the file is encrypted where the table is kept in clear"
-                      : "the file is not encrypted";
+        return sealed ? "datoteka je šifrovana, a tabela se čuva nešifrovana" : "datoteka nije šifrovana";
     const std::uint64_t count = get_le(bytes, kOffCount, 4);
     const std::uint64_t expected = kHeaderSize + count * length + (sealed ? kTagSize : 0);
     if (bytes.size() != expected)
-        return "the file has " + std::to_string(bytes.size()) + " bytes where its header makes " +
-               std::to_string(expected) + " (truncated or extended)";
+        return "datoteka ima " + bytes_text(bytes.size()) + ", a po zaglavlju treba da ima " +
+               std::to_string(expected) + " (skraćena je ili produžena)";
 
     std::string plain;
     const std::string_view body = bytes.substr(kHeaderSize, count * length);
@@ -130,9 +142,9 @@ std::string decode(std::string_view bytes, std::size_t record_size, bool expect_
         sealing.iterations = get_le(bytes, kOffIterations, 4);
         std::memcpy(sealing.salt.data(), bytes.data() + kOffSalt, sealing.salt.size());
         if (sealing.iterations < 1 || sealing.iterations > kMaxIterations)
-            return "the header has an impossible key derivation count";
+            return "zaglavlje traži nemoguć broj koraka za izvođenje ključa";
         Key key;
-        if (!keys.derive(password, sealing.salt, sealing.iterations, key)) return "the key derivation failed";
+        if (!keys.derive(password, sealing.salt, sealing.iterations, key)) return "izvođenje ključa nije uspelo";
         plain.resize(body.size());
         CipherCtx c;
         unsigned char tag[kTagSize];
@@ -152,7 +164,7 @@ std::string decode(std::string_view bytes, std::size_t record_size, bool expect_
         OPENSSL_cleanse(key.data(), key.size());
         if (!ok) {
             OPENSSL_cleanse(plain.data(), plain.size());
-            return "its contents fail their check (a wrong password, or the file was altered)";
+            return "sadržaj ne prolazi proveru (pogrešna lozinka ili je datoteka izmenjena)";
         }
     } else {
         sealing = Sealing{};
