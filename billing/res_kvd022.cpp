@@ -19,8 +19,8 @@ const WindowDef& BrowseSpromWindow() {
          .heading_align = Align::Center,
          .picture = "@n-11.2"},
         // Prices up to 999,999,999.99, amounts and their total down to -999,999,999.99.
-        {.width = 54, .align = kR, .heading = "Cena", .heading_align = Align::Center, .picture = "@n14.2"},
-        {.width = 58, .align = kR, .heading = "Ukupno", .heading_align = Align::Center, .picture = "@n-15.2"},
+        {.width = 57, .align = kR, .heading = "Cena", .heading_align = Align::Center, .picture = "@n14.2"},
+        {.width = 60, .align = kR, .heading = "Ukupno", .heading_align = Align::Center, .picture = "@n-15.2"},
         {.width = 52, .heading = "Kolona", .heading_align = Align::Center, .picture = "@s12"},
     };
     static const WindowDef def = [] {

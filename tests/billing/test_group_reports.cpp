@@ -5,7 +5,9 @@
 // list of tenants in the chosen order, limited once by the units browse's query.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QImage>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -632,6 +634,19 @@ protected:
             << procedure << " " << label << ": " << text;
         return rt::clip(rt::left(text));
     }
+    // The figures of a list's row, columns `first` to `last`, shown whole: no "#" and each
+    // within its column with the cell's margins.
+    void RowWhole(const std::string& procedure, int row, int first, int last) {
+        auto* list = qobject_cast<QTreeView*>(driver.Widget(procedure, kList));
+        ASSERT_NE(list, nullptr);
+        for (int column = first; column <= last; ++column) {
+            const std::string cell = driver.Cell(procedure, kList, row, column);
+            EXPECT_EQ(cell.find('#'), std::string::npos) << procedure << " " << row << "," << column;
+            const int need = list->fontMetrics().horizontalAdvance(QString::fromStdString(cell).trimmed()) + 7;
+            EXPECT_LE(need, list->header()->sectionSize(column - 1))
+                << procedure << " row " << row << " column " << column << ": " << cell;
+        }
+    }
     // A figure of a PDF page: found as one word, between the lines of its column (page
     // millimetres).
     struct Placed {
@@ -811,6 +826,8 @@ TEST_F(LargestFigures, EveryReportAndEveryTotalOnTheScreenShowsItsFiguresWhole) 
     // The invoices one by one, their group, and the items' total: the item table's money
     // columns, the totals under them, the debt lines and the slip.
     StartInvoices(9);
+    for (int row = 1; row <= 3; ++row) RowWhole(kInvoices, row, 4, 10);
+    driver.Snapshot(kInvoices, "largest_invoices_of_run_9.png");
     {
         std::vector<std::string> shown;
         for (const char* t : {"?OSTALO", "?UKUPNO", "?UKDUG", "?UKSAMOT"})
@@ -881,6 +898,7 @@ TEST_F(LargestFigures, EveryReportAndEveryTotalOnTheScreenShowsItsFiguresWhole) 
             },
             "the invoice's items");
         EXPECT_EQ(Shown("BrowseSPROM", "?UKUPNO"), total);
+        for (int item = 1; item <= 2; ++item) RowWhole("BrowseSPROM", item, 5, 7);
         if (row == 1) driver.Snapshot("BrowseSPROM", "largest_items_browse.png");
         rt::ui::rtl_post(rt::ui::Event::CloseWindow, 0, browse_thread_);
         driver.WaitClosed("BrowseSPROM");
