@@ -170,14 +170,20 @@ Band PaymentForm(const PaymentFormPlaces& p) {
     c.push_back(Text("?STRING2", p.currency_x, p.currency_y, "RSD", kForm));
     c.push_back(Sized(Field("?IZNOS", p.amount_x, p.amount_y, "IZNOS", p.amount_picture, kFormBold),
                       p.amount_w, -1, Align::Right));
-    c.push_back(Sized(Field("?ZIRORAC1:2", 83, p.account_y, "ZIRORAC1", "@s30", kFormBold), 41));
+    // The account as written, cut at the edge of its box: a line longer than an account
+    // (an IBAN, the bank's name after it) never runs over the boxes beside it.
+    Control account = Sized(Field("?ZIRORAC1:2", 83, p.account_y, "ZIRORAC1", "@s30", kFormBold), 41);
+    account.clip = true;
+    c.push_back(account);
     c.push_back(Field("?BROJ:2", 83, p.number_y, "BROJ", "@s11", kForm));
     c.push_back(ImageCtl("?IMAGE2", 80, p.image_y, 30, 30));
     c.push_back(Text("?STRING3", 134, p.r_code_y, "189", kForm));
     c.push_back(Text("?STRING4", 134, p.r_currency_y, "RSD", kForm));
     c.push_back(Sized(Field("?IZNOS:2", p.r_amount_x, p.r_amount_y, "IZNOS", p.r_amount_picture, kFormBold),
                       p.r_amount_w, -1, Align::Right));
-    c.push_back(Sized(Field("?ZIRORAC1:3", 149, p.r_account_y, "ZIRORAC1", "@s30", kFormBold), 41));
+    account = Sized(Field("?ZIRORAC1:3", 149, p.r_account_y, "ZIRORAC1", "@s30", kFormBold), p.r_account_w);
+    account.clip = true;
+    c.push_back(account);
     c.push_back(Field("?BROJ:4", p.r_number_x, p.r_number_y, "BROJ", "@s11", kForm));
     for (int i = 0; i < 3; ++i) {
         c.push_back(Field("?" + std::string(payer_fields[i]) + ":2", p.r_payer_x, p.r_payer_y + 4 * i,

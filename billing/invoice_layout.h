@@ -25,6 +25,7 @@ struct PaymentFormPlaces {
     double r_amount_x = 148, r_amount_y = 14, r_amount_w = 39;
     std::string r_amount_picture = "@N-23.`2B";
     double r_account_y = 23, r_number_x = 151, r_number_y = 33;
+    double r_account_w = 38.5;  // from 149 to the inside of the receipt's box
     double r_payer_x = 132, r_payer_y = 46, r_purpose_y = 64;
     double mark_x = 123, mark_y = 80;
 };

@@ -551,6 +551,39 @@ TEST_F(InvoiceReportGui, AnAccountBanksRefuseGivesTheSlipWithoutACodeAndOneMessa
     }
 }
 
+// An account line wider than the slip's account boxes (cut to thirty characters, still too
+// wide) is cut at each box's edge: nothing of it between the box and the perforation or the
+// sheet's edge, where the page's pixels stay white.
+TEST_F(InvoiceReportGui, AnAccountLineWiderThanItsBoxIsCutAtTheBox) {
+    std::filesystem::create_directories(OutputFolder());
+    ZIRORAC1 = "160-0000000498672-91 KOMERCIJALNA BANKA";
+    StartReport();
+    const std::string told = driver.Answer("OK");
+    EXPECT_NE(told.find("KOMERCIJALNA BANKA"), std::string::npos) << told;
+    PrintToPdf();
+    EXPECT_FALSE(driver.MessageOpen());
+    int on_form = 0;
+    for (const PdfWord& w : PdfWords(pdf_))
+        if (w.y > 200 && w.text == "160-0000000498672-91") ++on_form;
+    EXPECT_EQ(on_form, 2);
+    EXPECT_EQ(QrOfPage("account_cut"), "");
+    constexpr int kDpi = 300;
+    const QImage page(QString::fromStdString(PdfPage(pdf_, 1, kDpi, OutputFolder() + "/account_cut")));
+    ASSERT_FALSE(page.isNull());
+    // Dark pixels within x0..x1 on the account's line (millimetres on the page).
+    auto dark = [&](double x0, double x1) {
+        const double k = kDpi / 25.4;
+        int n = 0;
+        for (int y = static_cast<int>(223 * k); y < static_cast<int>(227 * k); ++y)
+            for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x)
+                if (qGray(page.pixel(x, y)) < 160) ++n;
+        return n;
+    };
+    EXPECT_GT(dark(140, 150), 0) << "the account in the order's box";
+    EXPECT_EQ(dark(132.4, 133.6), 0) << "between the order's box and the perforation";
+    EXPECT_EQ(dark(194.4, 195.6), 0) << "between the receipt's box and the sheet's edge";
+}
+
 TEST_F(InvoiceReportGui, AnAmountPastTheIpsFieldPrintsWholeWithoutACode) {
     OnThread([] { AddInvoice("00501", "51", "Stan", 1000000000000.0, 0.0); });
     pdf_ = (dir_ / "trillion.pdf").string();
