@@ -931,6 +931,7 @@ TEST_F(LargestFigures, EveryReportAndEveryTotalOnTheScreenShowsItsFiguresWhole) 
         Contains(totals.substr(0, totals.find('\n')), {" 1,004 ", "9,999,999.99", "99,999.99"}, "the totals");
         const std::vector<PdfWord> words = PdfWords(tenants);
         const int last = std::stoi(PdfInfo(tenants, "Pages"));
+        PdfPage(tenants, last, 150, OutputFolder() + "/largest_tenants_last_page");
         Within(words, {"99,999.99", left + 185, left + 204, last}, "the persons' total");
         Within(words, {"9,999,999.99", left + 121, left + 140, last}, "the area's total");
     }
