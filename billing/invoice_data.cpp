@@ -57,11 +57,11 @@ void ComputeInvoice(InvoiceVars& v) {
     v.DUG_PRETP.clear();
     const double debt = SFA.DUG;
     if (rt::round(debt, 0.01) > 0) {
-        v.DUG_PRETP = "Dug iz prethodnog perioda " + rt::format(debt, "@n12.`2") + " dinara";
+        v.DUG_PRETP = "Dug iz prethodnog perioda " + rt::format(debt, "@n14.`2") + " dinara";
         if (debt >= 2000.0) v.MOLBA = rt::utf8_to_cp1250("MOLIMO IZMIRITE VAŠA DUGOVANJA");
     }
     if (rt::round(debt, 0.01) < 0)
-        v.DUG_PRETP = rt::utf8_to_cp1250("Više uplaćeno ") + rt::format(debt, "@n12.`2") + " dinara";
+        v.DUG_PRETP = rt::utf8_to_cp1250("Više uplaćeno ") + rt::format(debt, "@n14.`2") + " dinara";
     v.IZNOS = SFA.UKUPNO + SFA.DUG;
     if (v.IZNOS < 0.0) v.IZNOS = 0.0;
     v.ZANAPLATU = SFA.UKUPNO;
@@ -113,7 +113,14 @@ bool WriteQrImage(const InvoiceVars& v, const std::string& file) {
 
 void PaymentCodes::CheckAccount() {
     account_ok_ = IsPaymentAccount(ZIRORAC1.str());
-    if (account_ok_ || rt::clip(ZIRORAC1.str()).empty()) return;  // none given: nothing to name
+    if (account_ok_) return;
+    if (rt::clip(ZIRORAC1.str()).empty()) {
+        Tell(
+            rt::utf8_to_cp1250("Tekući račun firme nije unet; banke ne primaju QR kod bez njega. Nalozi "
+                               "za uplatu se štampaju bez računa i bez QR koda; unesite račun u podacima "
+                               "firme."));
+        return;
+    }
     Tell(rt::utf8_to_cp1250("Tekući račun firme \"") + rt::clip(ZIRORAC1.str()) +
          rt::utf8_to_cp1250("\" nije ispravan broj računa (tri grupe cifara odvojene crticama, "
                             "kontrolni broj po modulu 97); banke bi odbile QR kod sa njim. Nalozi za "
@@ -235,16 +242,6 @@ void TellInvoicesWithoutPayer(const std::vector<std::string>& customers) {
                                        "štampaju se: ") +
                         list + rt::utf8_to_cp1250(". Unesite vlasnike sa tim šiframa."),
                     rt::utf8_to_cp1250("Platilac fakture"), rt::ui::Icon::Exclamation);
-}
-
-bool AccountLineRefused() {
-    if (AccountCharacters(ZIRORAC1.str()) <= kMaxAccountCharacters) return false;
-    rt::ui::Message(rt::utf8_to_cp1250("Tekući račun firme \"") + rt::clip(ZIRORAC1.str()) +
-                        rt::utf8_to_cp1250("\" ima više od ") + std::to_string(kMaxAccountCharacters) +
-                        rt::utf8_to_cp1250(" znakova. Ispravite ga u podacima firme; faktura nije "
-                                           "odštampana."),
-                    rt::utf8_to_cp1250("Tekući račun firme"), rt::ui::Icon::Exclamation);
-    return true;
 }
 
 }  // namespace kvadrin

@@ -41,7 +41,8 @@ public:
     // `one_invoice`: the report prints one invoice (its messages name none).
     explicit PaymentCodes(bool one_invoice) : one_invoice_(one_invoice) {}
     // At the report's set-up: checks the firm's account (ZIRORAC1), telling the user now
-    // when it gives no code (an account left empty gives none without a word).
+    // when it gives no code: an account left empty, or one a bank would not take (an IBAN
+    // or a line with the bank's name too, however long); the slips print it as written.
     void CheckAccount();
     // The image of v.QRTEKST as file `name` of the report's folder, named in v.QRSLIKA in
     // the program's text (empty when there is none). The same text as the last image
@@ -71,9 +72,5 @@ bool ReadInvoicePayer();
 // are not printed.
 std::vector<std::string> InvoicesOfTheRunWithoutPayer();
 void TellInvoicesWithoutPayer(const std::vector<std::string>& customers);
-
-// An account line FormatirajRacun cannot take gives no payment code a bank would accept:
-// the user is told and true answered (nothing is to be printed).
-bool AccountLineRefused();
 
 }  // namespace kvadrin

@@ -24,16 +24,20 @@ const Font kFormBold{"Times New Roman", 8, 700};
 const Font kWatermark{"Times New Roman", 10, 400, true, false, 0xC0C0C0};
 
 // The lines between the columns of the item table, and where each column's value ends.
-constexpr double kColumnLines[] = {0, 13.5, 34.5, 67.5, 85.5, 100.5, 116.5, 140.5, 158.5, 175.5, 194};
+// The money columns hold -999.999.999,99 (the price, which prints no sign, 999.999.999,99)
+// in their font; what they need is taken from the number, code, unit and tax columns, and
+// the service's name keeps room for twenty capitals.
+constexpr double kColumnLines[] = {0, 11, 26, 64, 81.5, 92, 114.5, 138.5, 154.5, 170, 194};
+constexpr int kColumns = 10;
 
 void ColumnLines(std::vector<Control>& out, double h) {
     for (double x : kColumnLines) out.push_back(LineCtl(x, 0, 0, h));
 }
 
-// A number right-aligned in the column between two lines (from `left` when given).
+// A number right-aligned in the column between two lines.
 Control InColumn(std::string label, int column, double y, std::string use, std::string picture,
-                 const Font& font, double left = -1) {
-    if (left < 0) left = kColumnLines[column] + 1;
+                 const Font& font) {
+    const double left = kColumnLines[column] + 1;
     const double right = kColumnLines[column + 1] - 1;
     return Sized(Field(std::move(label), left, y, std::move(use), std::move(picture), font), right - left, -1,
                  Align::Right);
@@ -79,8 +83,11 @@ Band Header(const InvoiceLayout& l) {
     for (double x : kColumnLines) c.push_back(LineCtl(x, 70, 0, 6));
     const char* heads[] = {"R.br.", "Šifra",          "Vrsta obaveze", "Količina",   "J.M.",
                            "Cena",  "Iznos bez PDVa", "Stopa PDVa",    "Iznos PDVa", "UKUPNO"};
-    const double at[] = {2, 15, 36, 69, l.unit_head_x, l.price_head_x, 118, 142, 160, l.total_head_x};
-    for (int i = 0; i < 10; ++i) c.push_back(Text("", at[i], 71.3, heads[i], kHead));
+    // Each head a little right of its column's line (the first 2 mm).
+    double after[kColumns] = {2, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5};
+    after[4] = l.unit_head_dx, after[5] = l.price_head_dx, after[9] = l.total_head_dx;
+    for (int i = 0; i < kColumns; ++i)
+        c.push_back(Text("", kColumnLines[i] + after[i], 71.3, heads[i], kHead));
     return b;
 }
 
@@ -92,19 +99,19 @@ Band Detail(const InvoiceLayout& l) {
     const double y = l.line_y;
     ColumnLines(c, 6);
     c.push_back(LineCtl(0, 6, 194, 0));
-    Control count = InColumn("?COUNT", 0, y, "SPR:SIFRA", "@n2", kItem);
+    Control count = InColumn("?COUNT", 0, y, "SPR:SIFRA", "@n6.", kItem);
     count.total = Total::Count;
     count.reset = Reset::Break;
     c.push_back(count);
-    c.push_back(Field("?SPR:SIFRA", 15, y, "SPR:SIFRA", "@s7", kItem));
-    c.push_back(Field("?OBA:NAZIV", 36, y, "OBA:NAZIV", "@s20", kItem));
-    c.push_back(InColumn("?SPR:KOLICINA", 3, y, "SPR:KOLICINA", l.quantity_picture, kItem, l.quantity_x));
-    c.push_back(Field("?OBA:JM", 87, y, "OBA:JM", "@s5", kItem));
-    c.push_back(InColumn("?SPR:CENA", 5, y, "SPR:CENA", "@N10.`2", kItem));
-    c.push_back(InColumn("?SPR:UKUPNO", 6, y, "SPR:UKUPNO", "@N-12.`2", kItem));
+    c.push_back(Field("?SPR:SIFRA", kColumnLines[1] + 1.5, y, "SPR:SIFRA", "@s7", kItem));
+    c.push_back(Field("?OBA:NAZIV", kColumnLines[2] + 1.5, y, "OBA:NAZIV", "@s20", kItem));
+    c.push_back(InColumn("?SPR:KOLICINA", 3, y, "SPR:KOLICINA", l.quantity_picture, kItem));
+    c.push_back(Field("?OBA:JM", kColumnLines[4] + 1.5, y, "OBA:JM", "@s5", kItem));
+    c.push_back(InColumn("?SPR:CENA", 5, y, "SPR:CENA", "@N14.`2", kItem));
+    c.push_back(InColumn("?SPR:UKUPNO", 6, y, "SPR:UKUPNO", "@N-15.`2", kItem));
     c.push_back(TextInColumn(7, y, "0,00 %", kItem));
     c.push_back(TextInColumn(8, y, "0,00", kItem));
-    c.push_back(InColumn("?SPR:UKUPNO:2", 9, y, "SPR:UKUPNO", "@N-11.`2", kItem));
+    c.push_back(InColumn("?SPR:UKUPNO:2", 9, y, "SPR:UKUPNO", "@N-15.`2", kItem));
     return b;
 }
 
@@ -127,10 +134,10 @@ Band GroupFooter(const InvoiceLayout& l) {
     b.w = 194, b.h = 66;
     b.page_after = l.page_after_footer;
     auto& c = b.controls;
-    c.push_back(FooterTotal(l, "?SUM1", 6, "@N-12.`2"));
+    c.push_back(FooterTotal(l, "?SUM1", 6, "@N-15.`2"));
     c.push_back(TextInColumn(8, 1, "0,00", kBold8));
-    c.push_back(FooterTotal(l, "?SUM2", 9, "@N-11.`2"));
-    c.push_back(LineCtl(116.5, 6, 77.5, 0));
+    c.push_back(FooterTotal(l, "?SUM2", 9, "@N-15.`2"));
+    c.push_back(LineCtl(kColumnLines[6], 6, 194 - kColumnLines[6], 0));
     c.push_back(Sized(Text("?STRING30", l.to_pay_x, 7, "UKUPNO ZA UPLATU:", kBold8), l.to_pay_w));
     c.push_back(Sized(Field("?ZANAPLATU", l.to_pay_amount_x, 7, "ZANAPLATU", "@N-23.`2", kBold8),
                       193 - l.to_pay_amount_x, -1, Align::Right));
@@ -163,14 +170,20 @@ Band PaymentForm(const PaymentFormPlaces& p) {
     c.push_back(Text("?STRING2", p.currency_x, p.currency_y, "RSD", kForm));
     c.push_back(Sized(Field("?IZNOS", p.amount_x, p.amount_y, "IZNOS", p.amount_picture, kFormBold),
                       p.amount_w, -1, Align::Right));
-    c.push_back(Sized(Field("?ZIRORAC1:2", 83, p.account_y, "ZIRORAC1", "@s30", kFormBold), 41));
+    // The account as written, cut at the edge of its box: a line longer than an account
+    // (an IBAN, the bank's name after it) never runs over the boxes beside it.
+    Control account = Sized(Field("?ZIRORAC1:2", 83, p.account_y, "ZIRORAC1", "@s30", kFormBold), 41);
+    account.clip = true;
+    c.push_back(account);
     c.push_back(Field("?BROJ:2", 83, p.number_y, "BROJ", "@s11", kForm));
     c.push_back(ImageCtl("?IMAGE2", 80, p.image_y, 30, 30));
     c.push_back(Text("?STRING3", 134, p.r_code_y, "189", kForm));
     c.push_back(Text("?STRING4", 134, p.r_currency_y, "RSD", kForm));
     c.push_back(Sized(Field("?IZNOS:2", p.r_amount_x, p.r_amount_y, "IZNOS", p.r_amount_picture, kFormBold),
                       p.r_amount_w, -1, Align::Right));
-    c.push_back(Sized(Field("?ZIRORAC1:3", 149, p.r_account_y, "ZIRORAC1", "@s30", kFormBold), 41));
+    account = Sized(Field("?ZIRORAC1:3", 149, p.r_account_y, "ZIRORAC1", "@s30", kFormBold), p.r_account_w);
+    account.clip = true;
+    c.push_back(account);
     c.push_back(Field("?BROJ:4", p.r_number_x, p.r_number_y, "BROJ", "@s11", kForm));
     for (int i = 0; i < 3; ++i) {
         c.push_back(Field("?" + std::string(payer_fields[i]) + ":2", p.r_payer_x, p.r_payer_y + 4 * i,

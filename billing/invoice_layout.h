@@ -25,6 +25,7 @@ struct PaymentFormPlaces {
     double r_amount_x = 148, r_amount_y = 14, r_amount_w = 39;
     std::string r_amount_picture = "@N-23.`2B";
     double r_account_y = 23, r_number_x = 151, r_number_y = 33;
+    double r_account_w = 38.5;  // from 149 to the inside of the receipt's box
     double r_payer_x = 132, r_payer_y = 46, r_purpose_y = 64;
     double mark_x = 123, mark_y = 80;
 };
@@ -35,10 +36,10 @@ struct InvoiceLayout {
     double account_y = 19;    // "TEKUĆI RAČUN:"; "MATIČNI BROJ:" and "PIB:" 4 and 8 below
     double partner_x = 123;   // the partner's name, address and seat
     double dizd_x = 56, dpro_x = 69;
-    double unit_head_x = 87, price_head_x = 102, total_head_x = 177;
+    // The heads "J.M.", "Cena" and "UKUPNO": how far right of their columns' lines.
+    double unit_head_dx = 1.5, price_head_dx = 1.5, total_head_dx = 1.5;
     double line_y = 1.2;  // the values of an item line
     std::string quantity_picture = "@N-11.`2";
-    double quantity_x = -1;  // -1: within its column
     // The group footer's sums: the report's own sums of the item lines, or a variable
     // that holds the invoice's total.
     std::string footer_total = {};  // "" or "UKUPNOP"

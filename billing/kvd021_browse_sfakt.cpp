@@ -111,7 +111,7 @@ protected:
         const double samot = SFA.UKUPNO + SFA.DUG;
         if (rt::equal_clipped(KVD.VODOMER.view(), "Da") && SFA.VODA == 0.0)
             browse().SetRowColors({kRed, -1, -1, kRed});
-        browse().SetRowText(kSamoTColumn, rt::format(samot, "@n-14.2"));
+        browse().SetRowText(kSamoTColumn, rt::format(samot, "@n-15.2"));
     }
 
 private:

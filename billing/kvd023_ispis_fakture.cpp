@@ -74,7 +74,6 @@ protected:
     }
 
     int Prepare() override {
-        if (AccountLineRefused()) return rt::ui::kLevelFatal;
         if (!ReadInvoicePayer()) return rt::ui::kLevelFatal;
         codes_.CheckAccount();
         SKL.SIFRA = IZABRANIOBRACUN;

@@ -96,7 +96,6 @@ protected:
     }
 
     int Prepare() override {
-        if (AccountLineRefused()) return rt::ui::kLevelFatal;
         without_payer_ = InvoicesOfTheRunWithoutPayer();
         codes_.CheckAccount();
         SKL.SIFRA = IZABRANIOBRACUN;

@@ -24,13 +24,6 @@ std::string Value(std::string_view text) {
 
 }  // namespace
 
-std::size_t AccountCharacters(std::string_view account) {
-    std::size_t n = 0;
-    for (char c : rt::clip(account))
-        if (Collected(c)) ++n;
-    return n;
-}
-
 bool IsPaymentAccount(std::string_view account) {
     const std::string a = rt::clip(account);
     std::size_t groups[3] = {0, 0, 0};

@@ -14,11 +14,6 @@ namespace kvadrin {
 // characters are given.
 std::string FormatirajRacun(std::string_view account);
 
-// The characters of an account line that FormatirajRacun takes (all but blanks and
-// hyphens); a line of more than kMaxAccountCharacters of them is no account it can format.
-std::size_t AccountCharacters(std::string_view account);
-inline constexpr std::size_t kMaxAccountCharacters = 20;
-
 // An account line a bank takes as the payee's account: digits in three groups joined by
 // two hyphens (the bank's three digits, one to thirteen of the account, two check digits;
 // trailing blanks ignored) whose eighteen digits of FormatirajRacun leave 1 when divided

@@ -8,16 +8,21 @@ using namespace rt::ui;
 
 namespace {
 
-// The totals under their columns (1-based), right-aligned as the columns are.
+// The totals under their columns (1-based), right-aligned as the columns are: the areas
+// up to 9,999,999.99, the persons up to 99,999.99.
 std::vector<ControlDef> TotalsUnder(Rect list, std::span<const ListColumn> columns) {
+    struct Total {
+        const char* label;
+        int column;
+        const char* picture;
+    };
     std::vector<ControlDef> totals;
-    for (const auto& [label, column] :
-         {std::pair{"?UKPOVRS", 5}, {"?UKGRPOVRS", 6}, {"?UKOSTPOVRS", 7}, {"?UKOSOBA", 8}}) {
+    for (const Total& t : {Total{"?UKPOVRS", 5, "@n12.2"}, Total{"?UKGRPOVRS", 6, "@n12.2"},
+                           Total{"?UKOSTPOVRS", 7, "@n12.2"}, Total{"?UKOSOBA", 8, "@n10.2"}}) {
         int x = list.x;
-        for (int c = 1; c < column; ++c) x += columns[c - 1].width;
-        const ListColumn& under = columns[column - 1];
-        totals.push_back(
-            MakeControl(Ctl::StringPic, label, x, 262, under.width - 2, 10, {}, under.picture, kRight));
+        for (int c = 1; c < t.column; ++c) x += columns[c - 1].width;
+        totals.push_back(MakeControl(Ctl::StringPic, t.label, x, 262, columns[t.column - 1].width - 2, 10, {},
+                                     t.picture, kRight));
     }
     return totals;
 }
@@ -34,7 +39,7 @@ const WindowDef& BrowseKvadrinWindow() {
         {.width = 48, .align = kR, .heading = "Povrsina", .picture = "@n10.2"},
         {.width = 52, .align = kR, .heading = "Gr. povrsina", .picture = "@n10.2"},
         {.width = 62, .align = kR, .heading = "Ostala povrsina", .picture = "@n10.2"},
-        {.width = 30, .align = kR, .heading = "Osoba", .picture = "@n5.2"},
+        {.width = 40, .align = kR, .heading = "Osoba", .picture = "@n5.2"},  // wide enough for its total
         {.width = 36, .align = Align::Center, .indent = 0, .heading = "Vodomer", .picture = "@s2"},
         {.width = 46, .align = Align::Center, .indent = 0, .heading = "Kalorimetar", .picture = "@s2"},
         {.width = 70, .heading = "Telefon", .picture = "@s20"},
@@ -45,7 +50,7 @@ const WindowDef& BrowseKvadrinWindow() {
         MakeTabs({4, 4, 667, 274}, {"&1) Broj", "&2) Vlasnik", "&3) Šifra"}), MakeBrowseList(list, columns),
         TotalsUnder(list, columns),
         MakeControl(Ctl::String, "?STRING5", list.x + 2, 262, 60, 10, "Ukupno kvadrina:"),
-        MakeControl(Ctl::StringPic, "?UKKVADRINA", list.x + 62, 262, 24, 10, {}, "@n5", kRight),
+        MakeControl(Ctl::StringPic, "?UKKVADRINA", list.x + 62, 262, 30, 10, {}, "@n6", kRight),
         PrintButton({8, 284, 56, 14}), MakeControl(Ctl::Button, "?QUERY", 68, 284, 56, 14, "&UPIT"),
         BrowseButtons({.x = 408, .y = 284}));
     return def;

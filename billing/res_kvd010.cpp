@@ -78,7 +78,8 @@ Band GroupFooter() {
     b.w = 275, b.h = 9;
     auto& c = b.controls;
     c.push_back(Text("?STRING2", 2, 2, "Ukupno kvadrina:", kTotal));
-    Control count = Sized(Field("?COUNT", 25, 2, "KVD:BROJ", "@n4", kTotal), 10, -1, Align::Right);
+    // The count of units holds 99,999.
+    Control count = Sized(Field("?COUNT", 26, 2, "KVD:BROJ", "@n6", kTotal), 11, -1, Align::Right);
     count.total = Total::Count;
     count.tally = "?DETAIL";
     count.reset = Reset::Break;

@@ -32,8 +32,8 @@ const WindowDef& BrowseCeneWindow() {
         run.font = title;
         ControlDef name = MakeControl(Ctl::StringPic, "?OBR:NAZIV", 36, 22, 120, 12, "", "@s20");
         name.font = title;
-        // The sum stands under the column "Ukupno".
-        ControlDef sum = MakeControl(Ctl::StringPic, "?UKUPNO", 190, 206, 64, 12, "", "@n-12.2", kRight);
+        // The sum stands under the column "Ukupno", wide enough for -999,999,999.99.
+        ControlDef sum = MakeControl(Ctl::StringPic, "?UKUPNO", 180, 206, 74, 12, "", "@n-15.2", kRight);
         sum.font = Font{"Arial", 10, 700, -1};
         ControlDef command = MakeButton({.label = "?BUTTONNORECORDS",
                                          .at = {8, 226, 180, 16},

@@ -28,7 +28,8 @@ ControlDef Command(std::string label, int number, int x, int w, std::string_view
 }  // namespace
 
 const WindowDef& BrowseSfaktWindow() {
-    // Every column shows the colours of its row (red: a water meter without water).
+    // Every column shows the colours of its row (red: a water meter without water). The
+    // amounts' columns are wide enough for -999,999,999.99.
     constexpr Align kR = Align::Right;
     static const ListColumn columns[] = {
         {.width = 40, .heading = "STAN", .heading_align = Align::Center, .picture = "@s6", .colored = true},
@@ -38,52 +39,52 @@ const WindowDef& BrowseSfaktWindow() {
          .heading = "SIFRA",
          .picture = "@n05",
          .colored = true},
-        {.width = 129,
+        {.width = 120,
          .heading = "KORISNIK",
          .heading_align = Align::Center,
          .picture = "@s30",
          .colored = true},
-        {.width = 56,
+        {.width = 58,
          .align = kR,
          .heading = "ODRZAVANJE",
          .heading_align = Align::Center,
-         .picture = "@n-12.2",
+         .picture = "@n-15.2",
          .colored = true},
-        {.width = 56,
+        {.width = 58,
          .align = kR,
          .heading = "STRUJA",
          .heading_align = Align::Center,
-         .picture = "@n-12.2",
+         .picture = "@n-15.2",
          .colored = true},
-        {.width = 56,
+        {.width = 58,
          .align = kR,
          .heading = "VODA",
          .heading_align = Align::Center,
-         .picture = "@n-12.2",
+         .picture = "@n-15.2",
          .colored = true},
-        {.width = 56,
+        {.width = 58,
          .align = kR,
          .heading = "OSTALO",
          .heading_align = Align::Center,
-         .picture = "@n-12.2",
+         .picture = "@n-15.2",
          .colored = true},
-        {.width = 54,
+        {.width = 58,
          .align = kR,
          .heading = "UKUPNO",
          .heading_align = Align::Center,
-         .picture = "@n-12.2",
+         .picture = "@n-15.2",
          .colored = true},
-        {.width = 56,
+        {.width = 58,
          .align = kR,
          .heading = "DUG OD PRE",
          .heading_align = Align::Center,
-         .picture = "@n-12.2",
+         .picture = "@n-15.2",
          .colored = true},
-        {.width = 56,
+        {.width = 58,
          .align = kR,
          .heading = "UKUPAN DUG",
          .heading_align = Align::Center,
-         .picture = "@n-14.2",
+         .picture = "@n-15.2",
          .colored = true},
     };
     static const ListColumn clause_columns[] = {
@@ -105,13 +106,11 @@ const WindowDef& BrowseSfaktWindow() {
         std::vector<ControlDef> totals = {
             MakeControl(Ctl::String, "?STRING:UKFAK", list.x + 2, totals_y, 60, 10, "Ukupno faktura:"),
             MakeControl(Ctl::StringPic, "?UKFAK", list.x + 62, totals_y, 30, 10, {}, "@n-7", kRight)};
-        const std::pair<const char*, const char*> under[] = {
-            {"?ODRZAVANJE", "@n-12.2"}, {"?STRUJA", "@n-12.2"}, {"?VODA", "@n-12.2"},
-            {"?OSTALO", "@n-12.2"},     {"?UKUPNO", "@n-12.2"}, {"?UKDUG", "@n-12.2"},
-            {"?UKSAMOT", "@n-14.2"}};
+        // Amounts and their totals hold -999,999,999.99.
         int column = 4;
-        for (const auto& [label, picture] : under)
-            totals.push_back(TotalUnder(list, columns, column++, label, totals_y, picture));
+        for (const char* label :
+             {"?ODRZAVANJE", "?STRUJA", "?VODA", "?OSTALO", "?UKUPNO", "?UKDUG", "?UKSAMOT"})
+            totals.push_back(TotalUnder(list, columns, column++, label, totals_y, "@n-15.2"));
         return MakeWindow({.module = "KVD$KVD021", .caption = "FAKTURE PO OBRAČUNU", .w = 631, .h = 321},
                           MakeTabs({4, 4, 623, 288}, {"&1) OBRAČUN"}),
                           Command("?BUTTONNORECORDS:2", 3, 8, 70, "&FAKTURA", Key::F2),

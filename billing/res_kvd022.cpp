@@ -18,8 +18,9 @@ const WindowDef& BrowseSpromWindow() {
          .heading = "Kolicina",
          .heading_align = Align::Center,
          .picture = "@n-11.2"},
-        {.width = 47, .align = kR, .heading = "Cena", .heading_align = Align::Center, .picture = "@n10.2"},
-        {.width = 48, .align = kR, .heading = "Ukupno", .heading_align = Align::Center, .picture = "@n-12.2"},
+        // Prices up to 999,999,999.99, amounts and their total down to -999,999,999.99.
+        {.width = 57, .align = kR, .heading = "Cena", .heading_align = Align::Center, .picture = "@n14.2"},
+        {.width = 60, .align = kR, .heading = "Ukupno", .heading_align = Align::Center, .picture = "@n-15.2"},
         {.width = 52, .heading = "Kolona", .heading_align = Align::Center, .picture = "@s12"},
     };
     static const WindowDef def = [] {
@@ -31,7 +32,7 @@ const WindowDef& BrowseSpromWindow() {
         unit.font = title;
         ControlDef run = MakeControl(Ctl::StringPic, "?OBR:NAZIV", 300, 22, 129, 12, "", "@s20", kRight);
         run.font = title;
-        ControlDef sum = TotalUnder(list, columns, 7, "?UKUPNO", 174, "@n-14.2");
+        ControlDef sum = TotalUnder(list, columns, 7, "?UKUPNO", 174, "@n-15.2");
         sum.font = Font{"Arial", 0, 700, -1};  // bold
         return MakeWindow({.module = "KVD$KVD022", .caption = "STAVKE FAKTURE", .w = 441, .h = 206},
                           MakeTabs({4, 4, 433, 186}, {"&1) FAKTURA"}), partner, unit, run,

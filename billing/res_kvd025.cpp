@@ -18,25 +18,31 @@ const Font kTitle{"Arial", 12, 700};
 const Font kRun{"Arial", 10, 700};
 const Font kHead{"Arial", 7, 400};
 const Font kLine{"Arial", 7, 700};
+// The figures, a point smaller than the line's texts, so that every column holds what a
+// firm of many buildings reaches: -999.999.999,99 in each money column, 99.999 lines,
+// 9,999,999.99 square metres and 99,999.99 persons in the totals.
+const Font kFigure{"Arial", 6, 700};
 
 // The lines between the columns, each column's value and pictures, and the heads.
-constexpr double kLines[] = {0, 8, 18, 63, 79, 89, 106, 123, 140, 157, 175, 194};
+constexpr double kLines[] = {0, 8.5, 18.5, 64, 78, 89, 106.5, 124, 141.5, 159, 176.5, 194};
 struct Column {
     const char* use;
     const char* picture;
     const char* total_picture;  // the footer's sum; null: none
 };
 const Column kColumns[] = {
-    {"SFA:BROJSTANA", "@n4", nullptr},      {"SFA:BROJSTANA", "@s6", nullptr},
-    {"NAZ:NAZIV1", "@s30", nullptr},        {"KVD:POVRSINA", "@N10.`2", "@n10.2"},
-    {"KVD:BROJOSOBA", "@N5.`2", "@n9.2"},   {"SFA:ODRZAVANJE", "@N-12.`2", "@N-12.`2"},
-    {"SFA:STRUJA", "@N-12.`2", "@N-12.`2"}, {"SFA:VODA", "@N-12.`2", "@N-12.`2"},
-    {"SFA:OSTALO", "@N-12.`2", "@N-12.`2"}, {"SFA:DUG", "@N-12.`2", "@N-12.`2"},
-    {"UKUPNO", "@N-12.`2", "@N-12.`2"},
+    {"SFA:BROJSTANA", "@n6.", nullptr},     {"SFA:BROJSTANA", "@s6", nullptr},
+    {"NAZ:NAZIV1", "@s30", nullptr},        {"KVD:POVRSINA", "@N10.`2", "@n12.2"},
+    {"KVD:BROJOSOBA", "@N5.`2", "@n9.2"},   {"SFA:ODRZAVANJE", "@N-15.`2", "@N-15.`2"},
+    {"SFA:STRUJA", "@N-15.`2", "@N-15.`2"}, {"SFA:VODA", "@N-15.`2", "@N-15.`2"},
+    {"SFA:OSTALO", "@N-15.`2", "@N-15.`2"}, {"SFA:DUG", "@N-15.`2", "@N-15.`2"},
+    {"UKUPNO", "@N-15.`2", "@N-15.`2"},
 };
 constexpr int kColumnCount = 11;
 
-const ListColumns kList{kLines, 0.8};
+bool IsText(const Column& c) { return c.picture[1] == 's'; }
+
+const ListColumns kList{kLines, 0.7};
 
 const char* const kHeads[] = {"RB",           "Stan", "Korisnik", "Površina",   "Osoba", "Održavanje",
                               "El. energija", "Voda", "Ostalo",   "Dug od pre", "Ukupno"};
@@ -64,12 +70,12 @@ Band Detail() {
     ListLines(kList, 0, 5, c);
     c.push_back(LineCtl(0, 5, 194, 0));
     // RB: the running count of the printed lines.
-    Control count = ListValue(kList, "?COUNT", 0, 1, kColumns[0].use, kColumns[0].picture, kLine);
+    Control count = ListValue(kList, "?COUNT", 0, 1.2, kColumns[0].use, kColumns[0].picture, kFigure);
     count.total = Total::Count;
     c.push_back(count);
     for (int i = 1; i < kColumnCount; ++i)
-        c.push_back(ListValue(kList, "?" + std::string(kColumns[i].use), i, 1, kColumns[i].use,
-                              kColumns[i].picture, kLine));
+        c.push_back(ListValue(kList, "?" + std::string(kColumns[i].use), i, IsText(kColumns[i]) ? 1 : 1.2,
+                              kColumns[i].use, kColumns[i].picture, IsText(kColumns[i]) ? kLine : kFigure));
     return b;
 }
 
@@ -81,16 +87,9 @@ Band GroupFooter() {
     auto& c = b.controls;
     for (int i = 0; i < kColumnCount; ++i) {
         if (!kColumns[i].total_picture) continue;
-        c.push_back(ListSum(kList, "?SUM" + std::to_string(i), i, 1.5, kColumns[i].use,
-                            kColumns[i].total_picture, kLine));
+        c.push_back(ListSum(kList, "?SUM" + std::to_string(i), i, 1.7, kColumns[i].use,
+                            kColumns[i].total_picture, kFigure));
     }
-    // The persons' total of a large building (12,000.00) is wider than its narrow column:
-    // it reaches into the area's column, whose total ends that much further left.
-    Control& area = c[0];  // the first two sums
-    Control& persons = c[1];
-    area.w -= 2.6;
-    persons.x -= 3.0;
-    persons.w += 3.0;
     return b;
 }
 

@@ -45,7 +45,8 @@ void PaintItem(QPainter& p, const Item& it, double k) {
             p.setFont(FontOf(it.font));
             p.setPen(Colour(it.font.color));
             const QString text = FromCp1250(it.text);
-            int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+            int flags = Qt::AlignTop | Qt::TextSingleLine;
+            if (!it.clip || it.w <= 0) flags |= Qt::TextDontClip;
             flags |= it.align == report::Align::Right    ? Qt::AlignRight
                      : it.align == report::Align::Center ? Qt::AlignHCenter
                                                          : Qt::AlignLeft;

@@ -16,6 +16,7 @@ struct Item {
     std::string text;  // a text (CP1250); Rtf: the RTF
     Font font;
     Align align = Align::Left;
+    bool clip = false;  // a text cut at the box's edges
     std::int32_t fill = -1, pen = 0;
     double pen_width = 0.2;
     // Image: the file's bytes as they were when the band printed (null: no image), or a

@@ -112,6 +112,7 @@ Item Report::Evaluate(const Control& c, const Band& band) {
     it.x = c.x, it.y = c.y, it.w = c.w, it.h = c.h;
     it.font = c.font;
     it.align = c.align;
+    it.clip = c.clip;
     it.fill = c.fill, it.pen = c.pen, it.pen_width = c.pen_width;
     switch (c.kind) {
         case Kind::String: {

@@ -57,6 +57,7 @@ struct Control {
     std::string use;        // Field, Rtf: the variable's name ("SPR:UKUPNO", "BROJ")
     Font font;
     Align align = Align::Left;
+    bool clip = false;       // String, Field: a text wider than w is cut at the control's edges
     std::int32_t fill = -1;  // Box: the fill colour, -1 none
     std::int32_t pen = 0;    // Line, Box: the pen colour, -1 none
     double pen_width = 0.2;  // millimetres

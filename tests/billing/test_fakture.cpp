@@ -128,10 +128,12 @@ protected:
     void SetUp() override {
         SetUpStore("FAKTDB");
         IZABRANIOBRACUN = 0;
+        ZIRORAC1 = "160-123456-54";  // the firm's account: its reports tell nothing of it
     }
     void TearDown() override {
         StoreTest::TearDown();
         IZABRANIOBRACUN = 0;
+        ZIRORAC1 = "";
     }
 
     // The choice of a run, started as the frame's menu item starts it.

@@ -5,13 +5,16 @@
 // list of tenants in the chosen order, limited once by the units browse's query.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QImage>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -352,20 +355,35 @@ TEST_F(GroupReport, AnImageThatCannotBeWrittenIsToldAndNoFormShowsACode) {
 }
 
 TEST_F(GroupReport, AWrongFirmAccountIsToldOnceAndNoFormShowsACode) {
-    ZIRORAC1 = "160-123456-78";  // fails mod 97
-    const std::string pdf = (dir_ / "pogresan_racun.pdf").string();
-    StartInvoices(5);
-    driver.Press(kInvoices, "?BUTTONNORECORDS:3");
-    const std::string told = driver.Answer("OK");
-    EXPECT_NE(told.find("\"160-123456-78\""), std::string::npos) << told;
-    ToPdf("IspisFakturaM3", pdf);
-    EXPECT_FALSE(driver.MessageOpen()) << "told once, not per invoice";
-    EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
-    for (int page = 1; page <= 3; ++page) {
-        Contains(PageText(pdf, page), {"NALOG ZA UPLATU", "160-123456-78"}, "page " + std::to_string(page));
-        EXPECT_EQ(QrOfPage(pdf, page, "wrong_account_" + std::to_string(page)), "") << page;
+    struct Case {
+        std::string account;  // the firm's account line
+        std::string told;     // in the one message
+    };
+    const std::vector<Case> cases = {
+        {"160-123456-78", "\"160-123456-78\""},                    // fails mod 97
+        {"RS35160000000049867291", "\"RS35160000000049867291\""},  // the IBAN a bank prints
+        {"160-0000000498672-91 Intesa", "\"160-0000000498672-91 Intesa\""},
+        {"", "nije unet"},  // none
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        ZIRORAC1 = c.account;
+        const std::string pdf = (dir_ / ("racun_" + std::to_string(++n) + ".pdf")).string();
+        StartInvoices(5);
+        driver.Press(kInvoices, "?BUTTONNORECORDS:3");
+        const std::string told = driver.Answer("OK");
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find("bez QR koda"), std::string::npos) << told;
+        ToPdf("IspisFakturaM3", pdf);
+        EXPECT_FALSE(driver.MessageOpen()) << "told once, not per invoice";
+        EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
+        for (int page = 1; page <= 3; ++page) {
+            Contains(PageText(pdf, page), {"NALOG ZA UPLATU", c.account}, "page " + std::to_string(page));
+            EXPECT_EQ(QrOfPage(pdf, page, "wrong_account_" + std::to_string(page)), "") << page;
+        }
+        CloseAll();
     }
-    CloseAll();
 }
 
 // An invoice whose customer code has no payer (the owner deleted since) is left out,
@@ -593,6 +611,360 @@ TEST_F(ListReports, TheTotalsOfALargeBuildingPrintWhole) {
         EXPECT_GT(total->x, 6 + 185.0);
         EXPECT_LT(total->right, 6 + 204.0);
     }
+}
+
+// ---- Every figure whole at the largest an office meets ----------------------------------
+
+// A firm of several buildings in one database: every figure the reports print and every
+// total the browses show holds the largest the program keeps (counts 99,999, persons
+// 99,999.99, areas 9,999,999.99, money from -999,999,999.99 to 999,999,999.99): no "#",
+// each figure within its column on paper and within its control on the screen.
+class LargestFigures : public ListReports {
+protected:
+    static constexpr double kE = 999999999.99;
+    static std::string Code(int i) { return rt::format(static_cast<double>(i), "@n05"); }
+
+    // What a control shows, checked whole: no "#" and no wider than the control.
+    std::string Shown(const std::string& procedure, const std::string& label) {
+        const std::string text = driver.Text(procedure, label);
+        EXPECT_EQ(text.find('#'), std::string::npos) << procedure << " " << label << ": " << text;
+        QWidget* w = driver.Widget(procedure, label);
+        const QString shown = QString::fromStdString(text).trimmed();
+        EXPECT_LE(w->fontMetrics().horizontalAdvance(shown), w->contentsRect().width())
+            << procedure << " " << label << ": " << text;
+        return rt::clip(rt::left(text));
+    }
+    // The figures of a list's row, columns `first` to `last`, shown whole: no "#" and each
+    // within its column with the cell's margins.
+    void RowWhole(const std::string& procedure, int row, int first, int last) {
+        auto* list = qobject_cast<QTreeView*>(driver.Widget(procedure, kList));
+        ASSERT_NE(list, nullptr);
+        for (int column = first; column <= last; ++column) {
+            const std::string cell = driver.Cell(procedure, kList, row, column);
+            EXPECT_EQ(cell.find('#'), std::string::npos) << procedure << " " << row << "," << column;
+            const int need = list->fontMetrics().horizontalAdvance(QString::fromStdString(cell).trimmed()) + 7;
+            EXPECT_LE(need, list->header()->sectionSize(column - 1))
+                << procedure << " row " << row << " column " << column << ": " << cell;
+        }
+    }
+    // A figure of a PDF page: found as one word, between the lines of its column (page
+    // millimetres).
+    struct Placed {
+        std::string text;
+        double left, right;
+        int page = 1;
+        double below = 0;
+    };
+    static void Within(const std::vector<PdfWord>& words, const Placed& p, const std::string& where) {
+        const PdfWord* w = FindWord(words, p.text, p.page, p.below);
+        ASSERT_NE(w, nullptr) << p.text << " on " << where;
+        EXPECT_GE(w->x, p.left) << p.text << " on " << where;
+        EXPECT_LE(w->right, p.right) << p.text << " on " << where;
+    }
+    static void NoHashes(const std::string& pdf) {
+        const std::string text = PdfText(pdf);
+        EXPECT_EQ(text.find('#'), std::string::npos) << pdf << ":\n" << text.substr(0, 4000);
+    }
+    static void AddRun(int run) {
+        Files::OBRAC().Clear();
+        OBR.OBRACUN = static_cast<std::int16_t>(run);
+        OBR.NAZIV = "Decembar 2026";
+        OBR.SVRHA1 = rt::utf8_to_cp1250("Račun za decembar");
+        AddRowOf(TableId::OBRAC);
+        Files::SKLAUZUL().Clear();
+        SKL.SIFRA = static_cast<std::int16_t>(run);
+        SKL.TEKSTKLAUZULE = "{\\rtf1\\ansi Klauzula.\\par}";
+        SKL.TEKSTPOSLOVNI = SKL.TEKSTKLAUZULE.str();
+        AddRowOf(TableId::SKLAUZUL);
+    }
+    struct Amounts {
+        double odrzavanje, struja, voda, ostalo, dug, ukupno;
+    };
+    // Rows of a table written in one transaction, `fill` setting each buffer.
+    static void Bulk(TableId table, int n, const std::function<void(int)>& fill) {
+        rt::File& f = Files::Of(table);
+        ASSERT_EQ(f.Open(), 0);
+        f.BeginTransaction();
+        for (int i = 1; i <= n; ++i) {
+            f.Clear();
+            fill(i);
+            ASSERT_EQ(f.Add(), 0) << rt::Error();
+        }
+        f.Commit();
+        f.Close();
+    }
+};
+
+TEST_F(LargestFigures, EveryReportAndEveryTotalOnTheScreenShowsItsFiguresWhole) {
+    // 1,001 flats whose areas and persons add up to the largest totals; the invoices of
+    // run 7 add up to the largest amounts, those of run 8 to the most negative; run 9 holds
+    // three invoices of single amounts at the largest (an item's price and total, a debt
+    // and an overpayment).
+    constexpr int kFlats = 1001;
+    OnThread([] {
+        AddRun(8);
+        AddRun(10);
+        Bulk(TableId::NAZIVI, kFlats, [](int i) {
+            NAZ.ANALITIKA = Code(i);
+            NAZ.NAZIV1 = rt::utf8_to_cp1250("Đorđević-Petrović Milica " + Code(i));
+        });
+        Bulk(TableId::KVADRIN, kFlats, [](int i) {
+            const bool last = i == kFlats;
+            KVD.BROJ = Code(i);
+            KVD.SHKORISNIKA = Code(i);
+            KVD.SP = "Stan";
+            KVD.VLASNIK = "Stanar";
+            KVD.VODOMER = "Ne";
+            KVD.KALORIMETAR = "Ne";
+            KVD.POVRSINA = KVD.POVRSINAGR = KVD.POVRSINAOST = last ? 9999.99 : 9990.0;
+            KVD.BROJOSOBA = last ? 99.99 : 99.9;
+            KVD.KOEFICIJENT = 1;
+        });
+        // Each line's sum in range: the columns' signs alternate.
+        for (int run : {7, 8}) {
+            const double sign = run == 7 ? 1 : -1;
+            Bulk(TableId::SFAKT, kFlats, [sign, run](int i) {
+                const double e = i == kFlats ? 999.99 : 999999.0;
+                SFA.OBRACUN = static_cast<std::int16_t>(run);
+                SFA.SHKORISNIKA = Code(i);
+                SFA.BROJSTANA = Code(i);
+                SFA.ODRZAVANJE = sign * e;
+                SFA.STRUJA = -sign * e;
+                SFA.VODA = sign * e;
+                SFA.OSTALO = -sign * e;
+                SFA.DUG = sign * (i == kFlats ? 999.49 : e);
+                SFA.UKUPNO = 0;
+            });
+        }
+        AddService("S01", "TEKUĆE ODRŽAVANJE ZG", "m2", "Održavanje");  // twenty capitals
+        AddService("S03", "Čišćenje", "stan", "Ostalo");
+        struct Single {
+            const char* customer;
+            double price, ostalo, ukupno, dug;
+        };
+        for (const Single& s : {Single{"02001", kE, 999999999.49, 999999999.0, 0},
+                                Single{"02002", -kE, -999999999.49, -999999999.0, kE},
+                                Single{"02003", kE, 999999999.49, 999999999.0, -kE}}) {
+            AddOwner(s.customer, "Poslovni centar Sava-Dunav d.o.o.", "Bulevar Mihajla Pupina 165");
+            Files::KVADRIN().Clear();  // no area, no persons
+            KVD.BROJ = s.customer;
+            KVD.SHKORISNIKA = s.customer;
+            KVD.SP = "Poslovni prostor";
+            KVD.VODOMER = "Ne";
+            AddRowOf(TableId::KVADRIN);
+            Files::SFAKT().Clear();
+            SFA.OBRACUN = 9;
+            SFA.SHKORISNIKA = s.customer;
+            SFA.BROJSTANA = s.customer;
+            SFA.OSTALO = s.ostalo;
+            SFA.UKUPNO = s.ukupno;
+            SFA.DUG = s.dug;
+            AddRowOf(TableId::SFAKT);
+            AddItem(9, s.customer, s.customer, "S01", -999999.99, 0, "Održavanje");  // the largest quantity
+            AddItem(9, s.customer, s.customer, "S03", 1, s.price, "Ostalo");
+        }
+    });
+    std::filesystem::create_directories(OutputFolder());
+    const double left = 6;  // the pages' bands start 6 mm from the paper's edge
+
+    // The overview of obligations and the invoice browse's totals, up and down.
+    struct RunCase {
+        int run;
+        std::vector<std::string> totals;  // ODRZAVANJE .. UKSAMOT on the screen
+        std::vector<std::string> sums;    // Održavanje .. Ukupno at the overview's end
+    };
+    const std::vector<RunCase> runs = {
+        {7,
+         {"999,999,999.99", "-999,999,999.99", "999,999,999.99", "-999,999,999.99", "0.00", "999,999,999.49",
+          "999,999,999.49"},
+         {"999.999.999,99", "-999.999.999,99", "999.999.999,99", "-999.999.999,99", "999.999.999,49",
+          "999.999.999,00"}},
+        {8,
+         {"-999,999,999.99", "999,999,999.99", "-999,999,999.99", "999,999,999.99", "0.00", "-999,999,999.49",
+          "-999,999,999.49"},
+         {"-999.999.999,99", "999.999.999,99", "-999.999.999,99", "999.999.999,99", "-999.999.999,49",
+          "-999.999.999,00"}},
+    };
+    // The overview's column lines (page millimetres from its band's left).
+    const double lines[] = {0, 8.5, 18.5, 64, 78, 89, 106.5, 124, 141.5, 159, 176.5, 194};
+    for (const RunCase& c : runs) {
+        SCOPED_TRACE(c.run);
+        StartInvoices(c.run);
+        std::vector<std::string> shown;
+        for (const char* t : {"?ODRZAVANJE", "?STRUJA", "?VODA", "?OSTALO", "?UKUPNO", "?UKDUG", "?UKSAMOT"})
+            shown.push_back(Shown(kInvoices, t));
+        EXPECT_EQ(shown, c.totals);
+        EXPECT_EQ(Shown(kInvoices, "?UKFAK"), "1,001");
+        if (c.run == 7) driver.Snapshot(kInvoices, "largest_invoices_browse.png");
+        const std::string pdf = (dir_ / ("obaveze_" + std::to_string(c.run) + ".pdf")).string();
+        driver.Press(kInvoices, "?BUTTONNORECORDS:4");
+        ToPdf("SpisakObaveza", pdf);
+        CloseAll();
+        NoHashes(pdf);
+        const int last = std::stoi(PdfInfo(pdf, "Pages"));
+        if (c.run == 7) PdfPage(pdf, last, 150, OutputFolder() + "/largest_overview_last_page");
+        const std::vector<PdfWord> words = PdfWords(pdf);
+        const PdfWord* footer = FindWord(words, "9,999,999.99", last);
+        ASSERT_NE(footer, nullptr);
+        Within(words, {"1.001", left + lines[0], left + lines[1], last}, "RB");
+        Within(words, {"9,999,999.99", left + lines[3], left + lines[4], last}, "the area's total");
+        Within(words, {"99,999.99", left + lines[4], left + lines[5], last}, "the persons' total");
+        Within(words, {c.run == 7 ? "999.999,00" : "-999.999,00", left + lines[5], left + lines[6], 1},
+               "a line's amount");
+        for (std::size_t i = 0; i < c.sums.size(); ++i) {
+            // The leftmost of its text on the totals' line right of the column's line.
+            const PdfWord* sum = nullptr;
+            for (const PdfWord& w : words)
+                if (w.page == last && w.text == c.sums[i] && std::abs(w.y - footer->y) < 1 &&
+                    w.x >= left + lines[5 + i] && (!sum || w.x < sum->x))
+                    sum = &w;
+            ASSERT_NE(sum, nullptr) << c.sums[i];
+            EXPECT_LE(sum->right, left + lines[6 + i]) << c.sums[i];
+        }
+    }
+
+    // The invoices one by one, their group, and the items' total: the item table's money
+    // columns, the totals under them, the debt lines and the slip.
+    StartInvoices(9);
+    for (int row = 1; row <= 3; ++row) RowWhole(kInvoices, row, 4, 10);
+    driver.Snapshot(kInvoices, "largest_invoices_of_run_9.png");
+    {
+        std::vector<std::string> shown;
+        for (const char* t : {"?OSTALO", "?UKUPNO", "?UKDUG", "?UKSAMOT"})
+            shown.push_back(Shown(kInvoices, t));
+        EXPECT_EQ(shown,
+                  (std::vector<std::string>{"999,999,999.49", "999,999,999.00", "0.00", "999,999,999.00"}));
+    }
+    // The item table's column lines.
+    const double cols[] = {0, 11, 26, 64, 81.5, 92, 114.5, 138.5, 154.5, 170, 194};
+    struct InvoiceCase {
+        int row;
+        std::string total;               // the item's and the invoice's items' total
+        std::vector<std::string> shows;  // more of the page
+    };
+    const std::vector<InvoiceCase> invoices = {
+        {1, "999.999.999,99", {"999.999.999,00"}},
+        {2, "-999.999.999,99", {"Dug iz prethodnog perioda", "999.999.999,99 dinara", "MOLIMO"}},
+        {3, "999.999.999,99", {"Više uplaćeno", "999.999.999,99 dinara"}},
+    };
+    for (const InvoiceCase& c : invoices) {
+        SCOPED_TRACE(c.row);
+        const std::string pdf = (dir_ / ("faktura_" + std::to_string(c.row) + ".pdf")).string();
+        driver.PickRow(kInvoices, kList, c.row);
+        driver.WaitUntil([&] { return rt::ui::ThreadIdle(browse_thread_); }, "the invoice taken");
+        driver.Press(kInvoices, "?BUTTONNORECORDS:2");
+        ToPdf("IspisFakture", pdf);
+        NoHashes(pdf);
+        if (c.row == 1) PdfPage(pdf, 1, 150, OutputFolder() + "/largest_invoice");
+        const std::vector<PdfWord> words = PdfWords(pdf);
+        const std::string text = PdfText(pdf);
+        Contains(text, c.shows, "invoice " + std::to_string(c.row));
+        Contains(text, {"TEKUĆE ODRŽAVANJE ZG"}, "the service's name whole");
+        Within(words, {"ZG", left + cols[2], left + cols[3], 1, 80}, "the service's name");
+        Within(words, {"-999.999,99", left + cols[3], left + cols[4], 1, 80}, "the quantity");
+        Within(words, {"999.999.999,99", left + cols[5], left + cols[6], 1, 80}, "the price");
+        // The item's amount twice on its line, the items' total twice under them.
+        int at_amount = 0, at_total = 0;
+        for (const PdfWord& w : words) {
+            if (w.text != c.total || w.y < 82 || w.y > 150) continue;
+            if (w.x >= left + cols[6] && w.right <= left + cols[7]) ++at_amount;
+            if (w.x >= left + cols[9] && w.right <= left + cols[10]) ++at_total;
+        }
+        EXPECT_EQ(at_amount, 2) << text;
+        EXPECT_EQ(at_total, 2) << text;
+    }
+    {
+        const std::string pdf = (dir_ / "grupa_9.pdf").string();
+        driver.Press(kInvoices, "?BUTTONNORECORDS:3");
+        ToPdf("IspisFakturaM3", pdf);
+        NoHashes(pdf);
+        EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
+        const std::vector<PdfWord> words = PdfWords(pdf);
+        for (int page = 1; page <= 3; ++page) {
+            Within(words, {"-999.999,99", left + cols[3], left + cols[4], page, 80}, "the group's quantity");
+            Within(words, {"999.999.999,99", left + cols[5], left + cols[6], page, 80}, "the group's price");
+        }
+    }
+    // The items of the first and second invoice with their total (the last thing done:
+    // closing the items sums the invoice anew).
+    for (const auto& [row, total] : {std::pair{1, "999,999,999.99"}, std::pair{2, "-999,999,999.99"}}) {
+        driver.PickRow(kInvoices, kList, row);
+        driver.WaitUntil([&] { return rt::ui::ThreadIdle(browse_thread_); }, "the invoice taken");
+        driver.Press(kInvoices, "?BUTTONNORECORDS");
+        driver.WaitUntil(
+            [&] {
+                return driver.Server().FindWindow("BrowseSPROM") &&
+                       driver.RowCount("BrowseSPROM", kList) == 2;
+            },
+            "the invoice's items");
+        EXPECT_EQ(Shown("BrowseSPROM", "?UKUPNO"), total);
+        for (int item = 1; item <= 2; ++item) RowWhole("BrowseSPROM", item, 5, 7);
+        if (row == 1) driver.Snapshot("BrowseSPROM", "largest_items_browse.png");
+        rt::ui::rtl_post(rt::ui::Event::CloseWindow, 0, browse_thread_);
+        driver.WaitClosed("BrowseSPROM");
+    }
+    CloseAll();
+
+    // The units: their totals on the screen and at the end of the list of tenants.
+    browse_thread_ = driver.Start([] {
+        CallRequest = 0;
+        BrowseKvadrin();
+    });
+    driver.WaitUntil([&] { return driver.RowCount(kUnits, kList) > 0; }, "the units");
+    driver.WaitUntil([&] { return rt::clip(rt::left(driver.Text(kUnits, "?UKKVADRINA"))) == "1,004"; },
+                     "the units counted");
+    EXPECT_EQ(Shown(kUnits, "?UKPOVRS"), "9,999,999.99");
+    EXPECT_EQ(Shown(kUnits, "?UKGRPOVRS"), "9,999,999.99");
+    EXPECT_EQ(Shown(kUnits, "?UKOSTPOVRS"), "9,999,999.99");
+    EXPECT_EQ(Shown(kUnits, "?UKOSOBA"), "99,999.99");
+    driver.Snapshot(kUnits, "largest_units_browse.png");
+    const std::string tenants = (dir_ / "stanari.pdf").string();
+    driver.Press(kUnits, "?BUTTONNORECORDS");
+    driver.WaitForWindow(kSortSelectionProcedure);
+    driver.Press(kSortSelectionProcedure, "?SBUTTONOK");
+    ToPdf("IspisStanara", tenants);
+    CloseAll();
+    NoHashes(tenants);
+    {
+        const std::string list = PdfText(tenants);
+        const std::string totals = list.substr(list.find("Ukupno kvadrina:"));
+        Contains(totals.substr(0, totals.find('\n')), {" 1,004 ", "9,999,999.99", "99,999.99"}, "the totals");
+        const std::vector<PdfWord> words = PdfWords(tenants);
+        const int last = std::stoi(PdfInfo(tenants, "Pages"));
+        PdfPage(tenants, last, 150, OutputFolder() + "/largest_tenants_last_page");
+        Within(words, {"99,999.99", left + 185, left + 204, last}, "the persons' total");
+        Within(words, {"9,999,999.99", left + 121, left + 140, last}, "the area's total");
+    }
+
+    // Counts at their largest on the screen: 99,999 units, 99,999 invoices of a run.
+    OnThread([] {
+        Bulk(TableId::KVADRIN, 99999 - 1004, [](int i) {
+            KVD.BROJ = "Z" + Code(i);
+            KVD.SHKORISNIKA = "99999";
+            KVD.SP = "Garaza";
+            KVD.VODOMER = "Ne";
+            KVD.KALORIMETAR = "Ne";
+        });
+        Bulk(TableId::SFAKT, 99999, [](int i) {
+            SFA.OBRACUN = 10;
+            SFA.SHKORISNIKA = Code(i);
+            SFA.BROJSTANA = Code(i);
+        });
+    });
+    browse_thread_ = driver.Start([] {
+        CallRequest = 0;
+        BrowseKvadrin();
+    });
+    driver.WaitUntil([&] { return driver.RowCount(kUnits, kList) > 0; }, "the units");
+    driver.WaitUntil([&] { return rt::clip(rt::left(driver.Text(kUnits, "?UKKVADRINA"))) == "99,999"; },
+                     "99,999 units counted", 60000);
+    EXPECT_EQ(Shown(kUnits, "?UKKVADRINA"), "99,999");
+    CloseAll();
+    StartInvoices(10);
+    driver.WaitUntil([&] { return rt::clip(rt::left(driver.Text(kInvoices, "?UKFAK"))) == "99,999"; },
+                     "99,999 invoices counted", 60000);
+    EXPECT_EQ(Shown(kInvoices, "?UKFAK"), "99,999");
+    CloseAll();
 }
 
 // ---- The list of tenants ----------------------------------------------------------------

@@ -214,7 +214,7 @@ TEST_F(InvoiceReportGui, APdfOfTheInvoiceWithItsPaymentSlipAndQrCode) {
         {"Stambena", 9, 10},       {"Bulevar", 9, 14},       {"21000", 9, 18},      {"TEKUĆI", 9, 25},
         {"160-123456-54", 35, 25}, {"08123456", 35, 29},     {"101234567", 35, 33}, {"RAČUN", 9, 53},
         {"00123-05-26", 46, 53},   {"Petar", 129, 54},       {"Zmaj", 129, 59},     {"Decembar", 40, 59},
-        {"S01", 21, 83.2},         {"S03", 21, 95.2},        {"UKUPNO", 131, 107},  {"Dug", 9, 112},
+        {"S01", 18.5, 83.2},       {"S03", 18.5, 95.2},      {"UKUPNO", 131, 107},  {"Dug", 9, 112},
         {"MOLIMO", 9, 117},        {"Uplatu", 9, 123},       {"NALOG", 72, 206.2},  {"189", 73, 214},
         {"IZVEŠTAJ", 136, 206.2},  {"00123-05-26", 89, 233}, {"Račun", 11, 238},
     };
@@ -427,15 +427,21 @@ TEST_F(InvoiceReportGui, ATemporaryFolderTheProgramCannotNameIsToldAndTheSlipPri
     EXPECT_EQ(QrOfPage("cyrillic_temp"), "");
 }
 
-TEST_F(InvoiceReportGui, AnAccountLineOfMoreThanTwentyCharactersIsRefusedWithItsName) {
-    ZIRORAC1 = "160-12345678901234567-89";
+// A firm without an account: told once, as an account banks refuse is; the invoice prints,
+// its slip without an account and without a code.
+TEST_F(InvoiceReportGui, AFirmWithoutAnAccountIsToldAndTheSlipPrintsWithoutACode) {
+    ZIRORAC1 = "";
+    ReportSteps steps(driver);
     StartReport();
     const std::string told = driver.Answer("OK");
-    EXPECT_NE(told.find("160-12345678901234567-89"), std::string::npos) << told;
-    driver.WaitForThreads(30000);
-    EXPECT_EQ(response_, RequestCancelled);
-    EXPECT_EQ(driver.Server().FindWindow(rt::report::kOutputWindowProcedure), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(pdf_));
+    EXPECT_NE(told.find("Tekući račun firme nije unet"), std::string::npos) << told;
+    EXPECT_NE(told.find("bez QR koda"), std::string::npos) << told;
+    PrintToPdf();
+    EXPECT_FALSE(driver.MessageOpen()) << "told once";
+    const std::string text = PdfText(pdf_);
+    EXPECT_NE(text.find("NALOG ZA UPLATU"), std::string::npos) << text;
+    EXPECT_NE(text.find("4.826,00"), std::string::npos) << text;
+    EXPECT_EQ(QrOfPage("no_account"), "");
 }
 
 TEST_F(InvoiceReportGui, TwoReportsAtOnceEachPrintTheirOwnCode) {
@@ -506,7 +512,9 @@ std::string ToldOnce(rt::qt::TestDriver& driver, ReportSteps& steps, bool before
 }
 
 TEST_F(InvoiceReportGui, AnAccountBanksRefuseGivesTheSlipWithoutACodeAndOneMessage) {
-    for (const char* account : {"160-123456-78", "160 123456 54", "16O-123456-54"}) {
+    // Lines banks print, longer than any account: the IBAN, the account with the bank's name.
+    for (const char* account : {"160-123456-78", "160 123456 54", "16O-123456-54", "RS35160000000049867291",
+                                "160-0000000498672-91 Intesa"}) {
         SCOPED_TRACE(account);
         ZIRORAC1 = account;
         pdf_ = (dir_ / "wrong_account.pdf").string();
@@ -525,15 +533,55 @@ TEST_F(InvoiceReportGui, AnAccountBanksRefuseGivesTheSlipWithoutACodeAndOneMessa
         const std::string text = PdfText(pdf_);
         EXPECT_NE(text.find("NALOG ZA UPLATU"), std::string::npos) << text;
         EXPECT_NE(text.find("4.826,00"), std::string::npos) << text;
-        // The account on the form, both halves.
+        // The account on the form as written, both halves, each within its box (the order's
+        // at 86 to 132, the receipt's at 152 to 194 on the page).
         const std::vector<PdfWord> words = PdfWords(pdf_);
-        const std::string first_word = std::string(account).substr(0, std::string(account).find(' '));
-        int on_form = 0;
-        for (const PdfWord& w : words)
-            if (w.y > 200 && w.text == first_word) ++on_form;
-        EXPECT_EQ(on_form, 2) << first_word;
+        const std::string line = account;
+        for (const std::string& word : {line.substr(0, line.find(' ')), line.substr(line.rfind(' ') + 1)}) {
+            int on_form = 0;
+            for (const PdfWord& w : words) {
+                if (w.y < 200 || w.text != word) continue;
+                ++on_form;
+                EXPECT_TRUE((w.x > 86 && w.right < 132) || (w.x > 152 && w.right < 194))
+                    << w.x << " " << w.right;
+            }
+            EXPECT_EQ(on_form, 2) << word;
+        }
         EXPECT_EQ(QrOfPage("wrong_account"), "");
     }
+}
+
+// An account line wider than the slip's account boxes (cut to thirty characters, still too
+// wide) is cut at each box's edge: nothing of it between the box and the perforation or the
+// sheet's edge, where the page's pixels stay white.
+TEST_F(InvoiceReportGui, AnAccountLineWiderThanItsBoxIsCutAtTheBox) {
+    std::filesystem::create_directories(OutputFolder());
+    ZIRORAC1 = "160-0000000498672-91 KOMERCIJALNA BANKA";
+    StartReport();
+    const std::string told = driver.Answer("OK");
+    EXPECT_NE(told.find("KOMERCIJALNA BANKA"), std::string::npos) << told;
+    PrintToPdf();
+    EXPECT_FALSE(driver.MessageOpen());
+    int on_form = 0;
+    for (const PdfWord& w : PdfWords(pdf_))
+        if (w.y > 200 && w.text == "160-0000000498672-91") ++on_form;
+    EXPECT_EQ(on_form, 2);
+    EXPECT_EQ(QrOfPage("account_cut"), "");
+    constexpr int kDpi = 300;
+    const QImage page(QString::fromStdString(PdfPage(pdf_, 1, kDpi, OutputFolder() + "/account_cut")));
+    ASSERT_FALSE(page.isNull());
+    // Dark pixels within x0..x1 on the account's line (millimetres on the page).
+    auto dark = [&](double x0, double x1) {
+        const double k = kDpi / 25.4;
+        int n = 0;
+        for (int y = static_cast<int>(223 * k); y < static_cast<int>(227 * k); ++y)
+            for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x)
+                if (qGray(page.pixel(x, y)) < 160) ++n;
+        return n;
+    };
+    EXPECT_GT(dark(140, 150), 0) << "the account in the order's box";
+    EXPECT_EQ(dark(132.4, 133.6), 0) << "between the order's box and the perforation";
+    EXPECT_EQ(dark(194.4, 195.6), 0) << "between the receipt's box and the sheet's edge";
 }
 
 TEST_F(InvoiceReportGui, AnAmountPastTheIpsFieldPrintsWholeWithoutACode) {

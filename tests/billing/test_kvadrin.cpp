@@ -49,7 +49,7 @@ void AddUnit(const Unit& u) {
     kvtest::RegisterGui::AddRowOf(TableId::KVADRIN);
 }
 
-// A number as the totals show it (@n10.2, @n5.2 or @n5), without the leading blanks.
+// A number as the totals show it (@n12.2, @n10.2 or @n6), without the leading blanks.
 std::string Shown(double v, const char* picture) { return rt::clip(rt::left(rt::format(v, picture))); }
 
 class KvadrinGui : public kvtest::RegisterGui {
@@ -90,8 +90,8 @@ protected:
     static std::vector<std::string> TotalsOf(const std::vector<Unit>& units) {
         double a = 0, h = 0, o = 0, p = 0;
         for (const Unit& u : units) a += u.area, h += u.heated, o += u.other, p += u.persons;
-        return {Shown(a, "@n10.2"), Shown(h, "@n10.2"), Shown(o, "@n10.2"), Shown(p, "@n5.2"),
-                Shown(static_cast<double>(units.size()), "@n5")};
+        return {Shown(a, "@n12.2"), Shown(h, "@n12.2"), Shown(o, "@n12.2"), Shown(p, "@n10.2"),
+                Shown(static_cast<double>(units.size()), "@n6")};
     }
     void WaitTotals(const std::vector<std::string>& totals, const std::string& what) {
         driver.WaitUntil([&] { return Totals() == totals; }, what);

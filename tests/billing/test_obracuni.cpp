@@ -5,6 +5,8 @@
 // command; totals that are zero.
 #include <sqlite3.h>
 
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -62,9 +64,7 @@ void AddRun(int run, const char* name, std::uint8_t locked = 0) {
 class ObracuniGui : public kvtest::RegisterGui {
 protected:
     ObracuniGui() : RegisterGui(kRuns, kRunForm) {}
-    void SetUp() override {
-        SetUpRegister("OBRACDB", BrowseObracuniWindow());
-    }
+    void SetUp() override { SetUpRegister("OBRACDB", BrowseObracuniWindow()); }
     // The run browse, started as the frame's menu item starts it.
     void StartRuns() { StartBrowse(0, MenuProcedure("BrowseObracuni")); }
 
@@ -283,6 +283,53 @@ TEST_F(ObracuniGui, ANumberTakenMeanwhileIsReadAgainAtTheNextOk) {
     FormClosed();
     WaitColumn(1, {"01", "02", "03", "04"}, "the run numbered 4");
     EXPECT_EQ(Cell(4, 2), "Treci");
+    CloseBrowse(RequestCompleted);
+}
+
+// The sum under the price list of a firm of many services holds the largest amounts,
+// up and down, whole within its control.
+TEST_F(ObracuniGui, TheSumOfThePriceListShowsTheLargestAmountsWhole) {
+    struct Case {
+        int run;
+        double sign;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {{1, 1, "999,999,999.99"}, {2, -1, "-999,999,999.99"}};
+    OnThread([&cases] {
+        for (const Case& c : cases) {
+            AddRun(c.run, "Veliki obracun");
+            rt::File& cen = Files::CENE();
+            ASSERT_EQ(cen.Open(), 0);
+            cen.BeginTransaction();
+            for (int i = 1; i <= 1001; ++i) {
+                cen.Clear();
+                CEN.OBRACUN = static_cast<std::int16_t>(c.run);
+                CEN.SIFRA = "S" + std::to_string(i);
+                CEN.KOLICINA = 1;
+                CEN.UKUPNO = c.sign * (i == 1001 ? 9.99 : 999999.99);
+                CEN.CENA = CEN.UKUPNO;
+                ASSERT_EQ(cen.Add(), 0);
+            }
+            cen.Commit();
+            cen.Close();
+        }
+    });
+    StartRuns();
+    WaitRows(2, "the runs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        PickRow(c.run);
+        driver.Press(kRuns, "?BUTTONNORECORDS");
+        driver.WaitForWindow(kPrices);
+        driver.WaitUntil([&] { return rt::clip(rt::left(driver.Text(kPrices, "?UKUPNO"))) == c.shown; },
+                         "the sum " + c.shown);
+        QWidget* sum = driver.Widget(kPrices, "?UKUPNO");
+        EXPECT_LE(sum->fontMetrics().horizontalAdvance(QString::fromStdString(c.shown)),
+                  sum->contentsRect().width());
+        if (c.run == 2) driver.Snapshot(kPrices, "cene_largest_sum.png");
+        rt::ui::rtl_post(rt::ui::Event::CloseWindow, 0, thread);
+        Closed(kPrices);
+    }
     CloseBrowse(RequestCompleted);
 }
 

@@ -40,8 +40,6 @@ TEST(FormatirajRacun, BankCodeInFrontTheRestRightAlignedWithZeros) {
             got, c.expected.size() == 18 ? c.expected : c.expected + std::string(18 - c.expected.size(), ' '))
             << c.account;
     }
-    EXPECT_EQ(kvadrin::AccountCharacters("160-0000000012345-67"), 18u);
-    EXPECT_EQ(kvadrin::AccountCharacters("160 - 12345678901234567 - 8"), 21u);
 }
 
 TEST(PaymentQrText, TheExampleByteForByteAndTheRulesOfTheTags) {
@@ -134,6 +132,8 @@ TEST(IsPaymentAccount, ThreeGroupsOfDigitsWhoseEighteenDigitsPassMod97) {
         {"1600-123456-54", false, false},
         {" 160-123456-54", false, false},
         {"", false, false},
+        {"RS35160000000049867291", false, false},       // the IBAN a bank prints
+        {"160-0000000498672-91 Intesa", false, false},  // with the bank's name
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kvadrin::IsPaymentAccount(c.account), c.taken) << c.account;
