@@ -122,10 +122,15 @@ std::vector<Failure> CopyTables(rt::sql::Connection& conn, const std::function<v
 
 }  // namespace
 
+// SQL Server's text; the databases' names are quoted, since a firm's folder may hold a
+// blank or any of ' " ] ; % (the embedded store reads the same text).
 std::string CarryOverStatement(const char* table) {
+    using rt::sql::Dialect;
+    using rt::sql::QuoteIdent;
     const std::string prefix = Prefix();
-    return "INSERT INTO " + prefix + "_" + Year04(RAD_GOD) + ".dbo." + table + " SELECT * FROM " + prefix +
-           "_" + Year04(RAD_GOD - 1) + ".dbo." + table;
+    const std::string t = QuoteIdent(Dialect::SqlServer, table);
+    return "INSERT INTO " + QuoteIdent(Dialect::SqlServer, prefix + "_" + Year04(RAD_GOD)) + ".dbo." + t +
+           " SELECT * FROM " + QuoteIdent(Dialect::SqlServer, prefix + "_" + Year04(RAD_GOD - 1)) + ".dbo." + t;
 }
 
 void PrenosUNovuGodinu() {
