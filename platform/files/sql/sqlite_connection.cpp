@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/core/system_error.h"
 #include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/sql/busy_wait.h"
@@ -100,6 +102,37 @@ int on_busy(void*, int count) {
 }
 
 class SqliteConnection;
+
+// What the user is told of a failure of the store that is no fault of the statement: a
+// full disk, a disk that cannot be read or written, another workstation that kept the
+// database for the whole wait. Nothing of the statement (or of its transaction, which its
+// caller then rolls back) was written. "" for any other failure: the store's own text.
+std::string StoreFailure(int ext, int system_errno, const std::string& database) {
+    const std::string db = ToUtf8(database);
+    switch (ext & 0xff) {
+        case SQLITE_FULL:
+            // The store's own limit or no room on the disk: either way the disk holds no more.
+            return utf8_to_cp1250(cp1250_to_utf8(SystemErrorText(DiskFull(system_errno) ? system_errno : ENOSPC)) +
+                                  ": u bazu podataka " + db + " ništa nije upisano");
+        case SQLITE_IOERR:
+            if (DiskFull(system_errno))
+                return utf8_to_cp1250(cp1250_to_utf8(SystemErrorText(system_errno)) + ": u bazu podataka " + db +
+                                      " ništa nije upisano");
+            return utf8_to_cp1250("baza podataka " + db + " ne može da se pročita ili upiše (" +
+                                  cp1250_to_utf8(SystemErrorText(system_errno ? system_errno : EIO)) +
+                                  "): ništa nije upisano");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return utf8_to_cp1250("bazu podataka " + db +
+                                  " drži druga radna stanica, koja upisuje u nju: ništa nije upisano, "
+                                  "pokušajte ponovo kada ona završi");
+        case SQLITE_CANTOPEN:
+            if (system_errno == 0) return {};
+            return utf8_to_cp1250("baza podataka " + db + " ne može da se otvori (" +
+                                  cp1250_to_utf8(SystemErrorText(system_errno)) + ")");
+        default: return {};
+    }
+}
 
 class SqliteStatement final : public Statement {
 public:
@@ -219,9 +252,12 @@ public:
 
     void FailFromDb(int rc) {
         const int ext = rc == SQLITE_ERROR ? sqlite3_extended_errcode(db_) : rc;
-        const char* msg = sqlite3_errmsg(db_);
-        Fail(std::to_string(ext), FromUtf8(msg ? msg : sqlite3_errstr(rc)),
-             ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY);
+        std::string text = StoreFailure(ext, sqlite3_system_errno(db_), database_);
+        if (text.empty()) {
+            const char* msg = sqlite3_errmsg(db_);
+            text = FromUtf8(msg ? msg : sqlite3_errstr(rc));
+        }
+        Fail(std::to_string(ext), std::move(text), ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY);
     }
     sqlite3* db() const { return db_; }
 
