@@ -145,8 +145,8 @@ bool OpenConnectionTest() {
     }
     if (rc == rt::kNoError) return true;
     const int code = rt::ErrorCode();
-    const std::string text = code == rt::kDriverError ? DriverFailure()
-                                                      : "Error:" + std::to_string(code) + " # " + rt::Error();
+    const std::string text =
+        code == rt::kDriverError ? DriverFailure() : "Error:" + std::to_string(code) + " # " + rt::Error();
     ConnectionFailed(text);
     return false;
 }

@@ -130,7 +130,8 @@ std::string CarryOverStatement(const char* table) {
     const std::string prefix = Prefix();
     const std::string t = QuoteIdent(Dialect::SqlServer, table);
     return "INSERT INTO " + QuoteIdent(Dialect::SqlServer, prefix + "_" + Year04(RAD_GOD)) + ".dbo." + t +
-           " SELECT * FROM " + QuoteIdent(Dialect::SqlServer, prefix + "_" + Year04(RAD_GOD - 1)) + ".dbo." + t;
+           " SELECT * FROM " + QuoteIdent(Dialect::SqlServer, prefix + "_" + Year04(RAD_GOD - 1)) + ".dbo." +
+           t;
 }
 
 void PrenosUNovuGodinu() {

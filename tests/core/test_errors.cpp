@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -276,12 +276,12 @@ TEST(SystemErrorText, AFullDiskIsNamedInSerbian) {
         bool full;
         const char* text;
     };
-    for (const Case& c : {Case{ENOSPC, true, "disk je pun (nema slobodnog mesta)"},
-                          Case{EDQUOT, true, "disk je pun (potrošen je prostor koji korisnik sme da zauzme)"},
-                          Case{EROFS, false, "disk je samo za čitanje"},
-                          Case{EACCES, false, "nema dozvole za pristup"},
-                          Case{EIO, false, "uređaj je javio grešku pri čitanju ili pisanju"},
-                          Case{12345, false, "sistemska greška broj 12345"}}) {
+    for (const Case& c :
+         {Case{ENOSPC, true, "disk je pun (nema slobodnog mesta)"},
+          Case{EDQUOT, true, "disk je pun (potrošen je prostor koji korisnik sme da zauzme)"},
+          Case{EROFS, false, "disk je samo za čitanje"}, Case{EACCES, false, "nema dozvole za pristup"},
+          Case{EIO, false, "uređaj je javio grešku pri čitanju ili pisanju"},
+          Case{12345, false, "sistemska greška broj 12345"}}) {
         SCOPED_TRACE(c.err);
         EXPECT_EQ(rt::DiskFull(c.err), c.full);
         EXPECT_EQ(rt::SystemErrorText(c.err), rt::utf8_to_cp1250(c.text));

@@ -1,19 +1,11 @@
 // Connection texts, the ODBC connection string, the SQLite form of pass-through SQL, the
 // KVCI collation and this thread's connections.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +15,7 @@
 #include "platform/files/sql/connection.h"
 #include "platform/files/sql/kvci.h"
 #include "platform/files/transaction.h"
+#include "tests/files/small_disk.h"
 
 namespace {
 
@@ -554,7 +547,8 @@ TEST_F(TempStore, ADatabaseAnotherStationHoldsIsToldInSerbian) {
     const char* text = "(localdb)\\t,FIRMA_2026,,";
     ASSERT_TRUE(CreateEmbeddedDatabase(text)) << rt::FileError();
     auto conn = ConnectionFor(text);
-    ASSERT_TRUE(conn && conn->Execute("CREATE TABLE T (X INTEGER)") && conn->Execute("INSERT INTO T VALUES (1)"));
+    ASSERT_TRUE(conn && conn->Execute("CREATE TABLE T (X INTEGER)") &&
+                conn->Execute("INSERT INTO T VALUES (1)"));
     ASSERT_TRUE(conn->Execute("BEGIN"));
     auto read = conn->Prepare("SELECT COUNT(*) FROM T");
     ASSERT_TRUE(read && read->Step() == 1);
@@ -572,53 +566,6 @@ TEST_F(TempStore, ADatabaseAnotherStationHoldsIsToldInSerbian) {
     EXPECT_TRUE(conn->Execute("ROLLBACK"));
 }
 
-// Runs `body` in a child process in which `dir` is a disk of its own of `kib` KiB (a
-// tmpfs in a user and mount namespace of the child: a real full disk, no root needed where
-// the system allows such namespaces). The child's answer, or nullopt when the system
-// allows no namespace here.
-std::optional<std::string> OnSmallDisk(const fs::path& dir, int kib, const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        auto put = [](const char* file, const std::string& text) {
-            std::ofstream(file) << text;
-        };
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-        put("/proc/self/setgroups", "deny");
-        put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-        put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + std::to_string(kib) + "k").c_str()) != 0)
-            ::_exit(77);
-        const std::string answer = body();
-        const bool sent = ::write(fds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string answer;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return answer;
-}
-
-// Fills the disk of `dir` to its last byte.
-void FillDisk(const fs::path& dir) {
-    const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    static const char block[4096] = {};
-    while (::write(fd, block, sizeof block) > 0) {}
-    while (::write(fd, block, 1) > 0) {}
-    ::close(fd);
-}
-
 // A full disk is named as one, in Serbian, with the database that got nothing: a write
 // that finds no room, and the opening of a database that needs room for its shared index
 // (the login's connection test).
@@ -626,22 +573,23 @@ TEST_F(TempStore, AFullDiskIsNamedInSerbian) {
     const fs::path disk = dir_ / "instance";
     fs::create_directories(disk);
     const char* text = "(localdb)\\t,FIRMA_2026,,";
-    const std::string full = "disk je pun (nema slobodnog mesta): u bazu podataka FIRMA_2026 ništa nije upisano";
-    auto written = OnSmallDisk(disk, 512, [&] {
+    const std::string full =
+        "disk je pun (nema slobodnog mesta): u bazu podataka FIRMA_2026 ništa nije upisano";
+    auto written = kvtest::OnSmallDisk(disk, 512, [&] {
         if (!CreateEmbeddedDatabase(text)) return "create: " + rt::FileError();
         auto conn = ConnectionFor(text);
         if (!conn || !conn->Execute("CREATE TABLE T (X BLOB)")) return "table: " + rt::FileError();
-        FillDisk(disk);
+        kvtest::FillDisk(disk);
         if (conn->Execute("INSERT INTO T VALUES (zeroblob(200000))")) return std::string("written");
         return conn->ErrorCodeText() + "|" + rt::cp1250_to_utf8(conn->ErrorText());
     });
     if (!written) GTEST_SKIP() << "this system allows no user and mount namespace for a small disk";
     EXPECT_EQ(*written, std::to_string(SQLITE_FULL) + "|" + full);
 
-    auto opened = OnSmallDisk(disk, 512, [&] {
+    auto opened = kvtest::OnSmallDisk(disk, 512, [&] {
         if (!CreateEmbeddedDatabase(text)) return "create: " + rt::FileError();
         CloseThreadConnections();  // the last connection takes its shared index along
-        FillDisk(disk);
+        kvtest::FillDisk(disk);
         if (ConnectionFor(text)) return std::string("opened");
         return rt::FileErrorCode() + "|" + rt::cp1250_to_utf8(rt::FileError());
     });

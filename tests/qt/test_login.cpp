@@ -365,9 +365,10 @@ TEST_F(LoginGui, AnInvalidDatabaseNameIsToldInSerbian) {
     WaitProposed("Kosa");
     driver.Press("MSSQLLogMulti", "?OK");
     const std::string failure = driver.Answer("OK");
-    EXPECT_EQ(failure,
-              "naziv baze podataka \"back\\sl_2024\" nije dozvoljen: ne sme biti prazan, \".\" ni \"..\", niti "
-              "sadržati / ili \\");
+    EXPECT_EQ(
+        failure,
+        "naziv baze podataka \"back\\sl_2024\" nije dozvoljen: ne sme biti prazan, \".\" ni \"..\", niti "
+        "sadržati / ili \\");
     driver.WaitForThreads();
     EXPECT_EQ(halted(), 1);
     EXPECT_FALSE(users_open);

@@ -253,7 +253,8 @@ public:
             if (c_.failing.count(sql_)) {
                 const std::size_t table = sql_.rfind('[') + 1;
                 c_.code = "23000";
-                c_.text = "Violation of PRIMARY KEY constraint in " + sql_.substr(table, sql_.size() - table - 1);
+                c_.text =
+                    "Violation of PRIMARY KEY constraint in " + sql_.substr(table, sql_.size() - table - 1);
                 return -1;
             }
             return 0;
@@ -320,8 +321,8 @@ protected:
 TEST_F(PrenosSqlServer, TheSixStatementsRunInOneTransactionAndEveryFailureIsReported) {
     std::vector<std::string> six;
     for (const char* t : {"KVADRIN", "OBAVEZE", "CENE", "SKLAUZUL", "OBRAC", "SPROM"})
-        six.push_back(std::string("INSERT INTO [FIRMA_2024].dbo.[") + t + "] SELECT * FROM [FIRMA_2023].dbo.[" +
-                      t + "]");
+        six.push_back(std::string("INSERT INTO [FIRMA_2024].dbo.[") + t +
+                      "] SELECT * FROM [FIRMA_2023].dbo.[" + t + "]");
     conn->failing = {six[2], six[5]};
     Run("DA");
     const std::string text = driver.MessageText();
@@ -355,13 +356,14 @@ TEST_F(PrenosSqlServer, TheDatabasesNamesAreQuoted) {
         const char* now;
         const char* before;
     };
-    for (const Case& c : {Case{"a b", "[a b_2024]", "[a b_2023]"}, Case{"O'Neil", "[O'Neil_2024]", "[O'Neil_2023]"},
-                          Case{"x]y", "[x]]y_2024]", "[x]]y_2023]"}, Case{"50%", "[50%_2024]", "[50%_2023]"},
-                          Case{"a;b\"c", "[a;b\"c_2024]", "[a;b\"c_2023]"}}) {
+    for (const Case& c :
+         {Case{"a b", "[a b_2024]", "[a b_2023]"}, Case{"O'Neil", "[O'Neil_2024]", "[O'Neil_2023]"},
+          Case{"x]y", "[x]]y_2024]", "[x]]y_2023]"}, Case{"50%", "[50%_2024]", "[50%_2023]"},
+          Case{"a;b\"c", "[a;b\"c_2024]", "[a;b\"c_2023]"}}) {
         SCOPED_TRACE(c.prefix);
         MSBASE = std::string(c.prefix) + "_2024";
-        EXPECT_EQ(CarryOverStatement("OBRAC"),
-                  std::string("INSERT INTO ") + c.now + ".dbo.[OBRAC] SELECT * FROM " + c.before + ".dbo.[OBRAC]");
+        EXPECT_EQ(CarryOverStatement("OBRAC"), std::string("INSERT INTO ") + c.now +
+                                                   ".dbo.[OBRAC] SELECT * FROM " + c.before + ".dbo.[OBRAC]");
     }
 }
 

@@ -257,9 +257,11 @@ std::string FindDatabaseFile(const std::string& folder, std::string_view databas
 
 bool CheckDatabaseName(const std::string& db) {
     if (db.empty() || db == "." || db == ".." || db.find_first_of("/\\") != std::string::npos) {
-        SetDriverError("", "",
-                       utf8_to_cp1250("naziv baze podataka \"") + db +
-                           utf8_to_cp1250("\" nije dozvoljen: ne sme biti prazan, \".\" ni \"..\", niti sadržati / ili \\"));
+        SetDriverError(
+            "", "",
+            utf8_to_cp1250("naziv baze podataka \"") + db +
+                utf8_to_cp1250(
+                    "\" nije dozvoljen: ne sme biti prazan, \".\" ni \"..\", niti sadržati / ili \\"));
         return false;
     }
     return true;

@@ -236,12 +236,14 @@ bool BasicConnection::AttachDatabase(const std::string& name, const std::string&
         return false;
     }
     if (InTransaction()) {
-        Fail("1", utf8_to_cp1250("baza podataka " + ToUtf8(name) + " ne može da se priključi usred transakcije"));
+        Fail("1",
+             utf8_to_cp1250("baza podataka " + ToUtf8(name) + " ne može da se priključi usred transakcije"));
         return false;
     }
     // Opened once on its own first, so that its indexes follow the collation's order.
     if (!OpenSqlite(file.string(), name, true, false)) {
-        Fail(FileErrorCode(), utf8_to_cp1250("baza podataka " + ToUtf8(name) + " ne može da se otvori: ") + FileError());
+        Fail(FileErrorCode(),
+             utf8_to_cp1250("baza podataka " + ToUtf8(name) + " ne može da se otvori: ") + FileError());
         return false;
     }
     auto st = Prepare("ATTACH DATABASE ? AS " + QuoteIdent(Dialect::Sqlite, name));

@@ -112,12 +112,13 @@ std::string StoreFailure(int ext, int system_errno, const std::string& database)
     switch (ext & 0xff) {
         case SQLITE_FULL:
             // The store's own limit or no room on the disk: either way the disk holds no more.
-            return utf8_to_cp1250(cp1250_to_utf8(SystemErrorText(DiskFull(system_errno) ? system_errno : ENOSPC)) +
-                                  ": u bazu podataka " + db + " ništa nije upisano");
+            return utf8_to_cp1250(
+                cp1250_to_utf8(SystemErrorText(DiskFull(system_errno) ? system_errno : ENOSPC)) +
+                ": u bazu podataka " + db + " ništa nije upisano");
         case SQLITE_IOERR:
             if (DiskFull(system_errno))
-                return utf8_to_cp1250(cp1250_to_utf8(SystemErrorText(system_errno)) + ": u bazu podataka " + db +
-                                      " ništa nije upisano");
+                return utf8_to_cp1250(cp1250_to_utf8(SystemErrorText(system_errno)) + ": u bazu podataka " +
+                                      db + " ništa nije upisano");
             return utf8_to_cp1250("baza podataka " + db + " ne može da se pročita ili upiše (" +
                                   cp1250_to_utf8(SystemErrorText(system_errno ? system_errno : EIO)) +
                                   "): ništa nije upisano");
@@ -257,7 +258,8 @@ public:
             const char* msg = sqlite3_errmsg(db_);
             text = FromUtf8(msg ? msg : sqlite3_errstr(rc));
         }
-        Fail(std::to_string(ext), std::move(text), ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY);
+        Fail(std::to_string(ext), std::move(text),
+             ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY);
     }
     sqlite3* db() const { return db_; }
 
