@@ -9,6 +9,7 @@
 
 #include "platform/files/file.h"
 #include "platform/files/sql/connection.h"
+#include "platform/files/transaction.h"
 #include "platform/files/view.h"
 #include "tests/sqlserver/tds_fixture.h"
 
@@ -17,6 +18,14 @@ namespace {
 
 using tds::Reply;
 using tds::Request;
+
+// The codes of the rows whose inserts took effect on the server, in order.
+std::vector<std::string> committed_codes(const tds::Server& server) {
+    std::vector<std::string> out;
+    for (const Request& r : server.Committed())
+        if (r.text.rfind("INSERT INTO [TEST]", 0) == 0 && !r.params.empty()) out.push_back(r.params[0].text);
+    return out;
+}
 
 std::size_t count(const std::vector<Request>& rs, Request::Kind kind) {
     std::size_t n = 0;
@@ -361,6 +370,75 @@ TEST_F(TdsTable, ExactComparisonsAskForTheSerbianBinaryCollation) {
         }
         EXPECT_GE(comparing, 1u);
     }
+}
+
+// A piece of work that fails half way is rolled back on the server: what it wrote before
+// the failure never takes effect, neither at once nor with the next piece's commit.
+TEST_F(TdsTable, APieceOfWorkThatFailsIsRolledBackOnTheServer) {
+    {
+        rt::Transaction t;
+        ASSERT_TRUE(t.Begin(*file_)) << t.failure().text;
+        EXPECT_TRUE(server_.InTransaction(1));
+        r_.KOD = "A";
+        ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+        server_.On("INSERT INTO [TEST]",
+                   Reply::Error(547, "The INSERT statement conflicted with a constraint."), 1);
+        r_.KOD = "B";
+        EXPECT_EQ(file_->Add(), rt::kDriverError);
+    }  // rolled back: it was not committed
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_TRUE(committed_codes(server_).empty());
+
+    // The same by the table's own calls, a nested begin among them: one rollback undoes all.
+    ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
+    ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
+    r_.KOD = "D";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    EXPECT_EQ(file_->Rollback(), rt::kNoError);
+    EXPECT_FALSE(server_.InTransaction(1));
+
+    rt::Transaction t;
+    ASSERT_TRUE(t.Begin(*file_));
+    r_.KOD = "C";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    ASSERT_TRUE(t.Commit()) << t.failure().text;
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_EQ(committed_codes(server_), std::vector<std::string>{"C"});
+    EXPECT_EQ(server_.Connections(), 1);
+}
+
+// A commit the server refuses (its log full) is told as the commit's failure with the
+// server's text; the guard rolls the transaction back, and nothing of it stays.
+TEST_F(TdsTable, ACommitTheServerRefusesIsToldAndNothingStays) {
+    const std::string full = "The transaction log for database 'FIRMA_2024' is full due to 'LOG_BACKUP'.";
+    server_.On("COMMIT", Reply::Error(9002, full), 1);
+    {
+        rt::Transaction t;
+        ASSERT_TRUE(t.Begin(*file_));
+        r_.KOD = "A";
+        ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+        EXPECT_FALSE(t.Commit());
+        EXPECT_EQ(t.failure().step, "COMMIT");
+        EXPECT_NE(t.failure().text.find(full), std::string::npos) << t.failure().text;
+        EXPECT_TRUE(server_.InTransaction(1)) << "open until the guard rolls it back";
+    }
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_TRUE(committed_codes(server_).empty());
+
+    rt::Transaction t;
+    ASSERT_TRUE(t.Begin(*file_));
+    r_.KOD = "B";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    ASSERT_TRUE(t.Commit()) << t.failure().text;
+    EXPECT_EQ(committed_codes(server_), std::vector<std::string>{"B"});
+}
+
+// Outside a transaction a write takes effect at once.
+TEST_F(TdsTable, AWriteOutsideATransactionTakesEffectAtOnce) {
+    r_.KOD = "A";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_EQ(committed_codes(server_), std::vector<std::string>{"A"});
 }
 
 }  // namespace
