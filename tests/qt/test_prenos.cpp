@@ -151,10 +151,15 @@ TEST_F(PrenosGui, CopiesTheSixRegistersAndRefusesASecondCopyWhole) {
     driver.Snapshot("PrenosUNovuGodinu", "prenos_refused.png");
     EXPECT_EQ(bar->property("value").toInt(), 0);  // no claim of a copy
     EXPECT_EQ(text.rfind("Šifarnici nisu preneti, baza tekuće godine nije promenjena.", 0), 0u) << text;
+    // Each named in Serbian as a second copy, with the database's own text.
     for (const char* t :
-         {"KVADRIN: UNIQUE constraint failed: KVADRIN.BROJ", "OBAVEZE: UNIQUE constraint failed",
-          "CENE: UNIQUE constraint failed", "SKLAUZUL: UNIQUE constraint failed",
-          "OBRAC: UNIQUE constraint failed", "SPROM: UNIQUE constraint failed"})
+         {"KVADRIN: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed: "
+          "KVADRIN.BROJ",
+          "OBAVEZE: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed",
+          "CENE: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed",
+          "SKLAUZUL: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed",
+          "OBRAC: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed",
+          "SPROM: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed"})
         EXPECT_NE(text.find(t), std::string::npos) << t << " in " << text;
     driver.Answer("OK");
     driver.WaitForThreads();
@@ -168,7 +173,10 @@ TEST_F(PrenosGui, AFailureInALaterTableLeavesTheNewYearAsItWas) {
     const std::vector<std::string> sprom = Rows("FIRMA_2024", TableId::SPROM);
     Run("DA");
     const std::string text = driver.MessageText();
-    EXPECT_NE(text.find("SPROM: UNIQUE constraint failed: SPROM.OBRACUN"), std::string::npos) << text;
+    EXPECT_NE(text.find("SPROM: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed: "
+                        "SPROM.OBRACUN"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("KVADRIN"), std::string::npos) << text;
     driver.Answer("OK");
     driver.WaitForThreads();
