@@ -567,8 +567,8 @@ TEST_F(TempStore, ADatabaseAnotherStationHoldsIsToldInSerbian) {
 }
 
 // A full disk is named as one, in Serbian, with the database that got nothing: a write
-// that finds no room, and the opening of a database that needs room for its shared index
-// (the login's connection test).
+// that finds no room, the opening of a database that needs room for its shared index (the
+// login's connection test), and a new database (the login's "Da" to a new year).
 TEST_F(TempStore, AFullDiskIsNamedInSerbian) {
     const fs::path disk = dir_ / "instance";
     fs::create_directories(disk);
@@ -595,6 +595,14 @@ TEST_F(TempStore, AFullDiskIsNamedInSerbian) {
     });
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(*opened, std::to_string(SQLITE_IOERR_SHMSIZE) + "|" + full);
+
+    auto made = kvtest::OnSmallDisk(disk, 512, [&] {
+        kvtest::FillDisk(disk);
+        if (CreateEmbeddedDatabase(text)) return std::string("made");
+        return rt::FileErrorCode() + "|" + rt::cp1250_to_utf8(rt::FileError());
+    });
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(*made, std::to_string(SQLITE_FULL) + "|" + full);
 }
 
 TEST(LocalDb, FolderFromEnvironmentElseUnderHome) {
