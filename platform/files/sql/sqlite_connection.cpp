@@ -1,7 +1,9 @@
 // SQLite connections of the program (the embedded store and keyed files): a SOCI session
 // for the opening, then prepared statements on its native handle. Waits for other writers
-// (busy timeout, then retries), so that threads and processes sharing a database never
-// fail with "database is locked".
+// (busy timeout, then retries for up to two minutes), so that threads and processes sharing
+// a database do not fail for each other's short writes. Failures that are no fault of the
+// statement (a full disk, a disk error, a database held past the wait) are told in Serbian
+// with the database that got nothing (StoreFailure).
 #include <sqlite3.h>
 
 #include <atomic>
