@@ -389,16 +389,28 @@ TEST_F(TdsTable, APieceOfWorkThatFailsIsRolledBackOnTheServer) {
     EXPECT_FALSE(server_.InTransaction(1));
     EXPECT_TRUE(committed_codes(server_).empty());
 
-    // The same by the table's own calls, a nested begin among them: one rollback undoes all.
+    // The same by the table's own calls, nested: the inner commit leaves the work open on
+    // the server, and one rollback undoes all of it.
     ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
     ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
     r_.KOD = "D";
     ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    EXPECT_EQ(file_->Rollback(), rt::kNoError);  // at the inner level
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_NE(file_->Commit(), rt::kNoError) << "nothing is left to commit";
+    ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
+    ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
+    r_.KOD = "E";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    ASSERT_EQ(file_->Commit(), rt::kNoError) << rt::FileError();
+    EXPECT_TRUE(server_.InTransaction(1));
+    EXPECT_TRUE(committed_codes(server_).empty());
     EXPECT_EQ(file_->Rollback(), rt::kNoError);
     EXPECT_FALSE(server_.InTransaction(1));
 
     rt::Transaction t;
     ASSERT_TRUE(t.Begin(*file_));
+    EXPECT_TRUE(server_.InTransaction(1)) << "a transaction begins anew after a rollback";
     r_.KOD = "C";
     ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
     ASSERT_TRUE(t.Commit()) << t.failure().text;
