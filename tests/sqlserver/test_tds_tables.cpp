@@ -269,6 +269,8 @@ TEST_F(TdsTable, ADroppedConnectionIsReopened) {
     EXPECT_EQ(file_->Rollback(), rt::kNoError);
     EXPECT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
     EXPECT_GE(server_.Logins().size(), 4u);
+    // The row added in the transaction the drop ended never took effect.
+    EXPECT_EQ(committed_codes(server_), std::vector<std::string>{"C"});
 }
 
 // Threads have connections of their own, each with its prepared statements.
