@@ -38,7 +38,10 @@ shot carry_over_firms.png
 
 # The tools button (bottom left) offers Insert; the firm "a b" on the demo's server.
 eval "$(xdotool getwindowgeometry --shell "$LIST")"
+mark "$LIST"
 xdotool mousemove --window "$LIST" $((WIDTH * 17 / 628)) $((HEIGHT * 308 / 320)) click 1
+wait_for "the list's Insert, Change and Delete" redrawn "$LIST"
+shot carry_over_firms_tools.png
 xdotool windowactivate --sync "$LIST" key alt+i
 wait_for "the firm's form" window_titled 'Added' >/dev/null
 FORM="$(found_titled 'Added')"
