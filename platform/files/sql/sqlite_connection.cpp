@@ -107,7 +107,7 @@ class SqliteConnection;
 
 // What the user is told of a failure of the store that is no fault of the statement: a
 // full disk, a disk that cannot be read or written, another workstation that kept the
-// database for the whole wait. Nothing of the statement (or of its transaction, which its
+// database for the whole wait (or wrote it since this transaction read it). Nothing of the statement (or of its transaction, which its
 // caller then rolls back) was written. "" for any other failure: the store's own text.
 std::string StoreFailure(int ext, int system_errno, const std::string& database) {
     const std::string db = ToUtf8(database);
@@ -125,7 +125,6 @@ std::string StoreFailure(int ext, int system_errno, const std::string& database)
                                   cp1250_to_utf8(SystemErrorText(system_errno ? system_errno : EIO)) +
                                   "): ništa nije upisano");
         case SQLITE_BUSY:
-        case SQLITE_LOCKED:
             return utf8_to_cp1250("bazu podataka " + db +
                                   " drži druga radna stanica, koja upisuje u nju: ništa nije upisano, "
                                   "pokušajte ponovo kada ona završi");
