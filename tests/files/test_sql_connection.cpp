@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -538,6 +539,17 @@ TEST_F(TempStore, AnInvalidDatabaseNameIsToldInSerbian) {
     EXPECT_EQ(ConnectionFor("(localdb)\\t,NEMA_2026,,"), nullptr);
     EXPECT_EQ(rt::cp1250_to_utf8(rt::FileError()),
               "baza podataka NEMA_2026 ne postoji u folderu " + (dir_ / "instance").string());
+}
+
+// A database whose folder cannot be made (a file stands where a folder of its path should
+// be) is told by the system's reason, in Serbian.
+TEST_F(TempStore, ADatabaseThatCannotBeOpenedSaysWhyInSerbian) {
+    std::ofstream(dir_ / "file") << "x";
+    setenv("KVADRIN_LOCALDB", (dir_ / "file" / "instance").c_str(), 1);
+    EXPECT_FALSE(CreateEmbeddedDatabase("(localdb)\\t,FIRMA_2026,,"));
+    EXPECT_EQ(rt::FileErrorCode(), std::to_string(SQLITE_CANTOPEN));
+    EXPECT_EQ(rt::cp1250_to_utf8(rt::FileError()),
+              "baza podataka FIRMA_2026 ne može da se otvori (deo putanje nije folder)");
 }
 
 // Another workstation that wrote the database since this one's transaction read it: the

@@ -107,8 +107,9 @@ class SqliteConnection;
 
 // What the user is told of a failure of the store that is no fault of the statement: a
 // full disk, a disk that cannot be read or written, another workstation that kept the
-// database for the whole wait (or wrote it since this transaction read it). Nothing of the statement (or of its transaction, which its
-// caller then rolls back) was written. "" for any other failure: the store's own text.
+// database for the whole wait (or wrote it since this transaction read it). Nothing of the statement (or of
+// its transaction, which its caller then rolls back) was written. "" for any other failure: the store's own
+// text.
 std::string StoreFailure(int ext, int system_errno, const std::string& database) {
     const std::string db = ToUtf8(database);
     switch (ext & 0xff) {
@@ -311,19 +312,27 @@ std::string FromUtf8(std::string_view utf8) {
 std::shared_ptr<Connection> OpenSqlite(const std::string& path, std::string database, bool wal,
                                        bool create_folders) {
     namespace fs = std::filesystem;
+    // A database that cannot be opened at all, told by the system's reason when there is one.
+    auto cannot_open = [&](int err, const std::string& what) {
+        const std::string why = err ? cp1250_to_utf8(SystemErrorText(err)) : what;
+        SetDriverError(
+            "", std::to_string(SQLITE_CANTOPEN),
+            utf8_to_cp1250("baza podataka " + ToUtf8(database) + " ne može da se otvori (" + why + ")"));
+        return nullptr;
+    };
     try {
         const fs::path p(path);
         if (create_folders && p.has_parent_path()) fs::create_directories(p.parent_path());
-        auto conn = std::make_shared<SqliteConnection>(OpenSociSqlite(path), std::move(database));
+        errno = 0;
+        auto conn = std::make_shared<SqliteConnection>(OpenSociSqlite(path), database);
         if (!conn->Setup(wal)) {
             SetDriverError("", conn->ErrorCodeText(), conn->ErrorText());
             return nullptr;
         }
         return conn;
-    } catch (const std::exception& e) {
-        SetDriverError("", std::to_string(SQLITE_CANTOPEN), FromUtf8(e.what()));
-        return nullptr;
-    }
+    } catch (const fs::filesystem_error& e) {
+        return cannot_open(e.code().value(), e.what());
+    } catch (const std::exception& e) { return cannot_open(errno, e.what()); }
 }
 
 }  // namespace rt::sql::detail
