@@ -171,6 +171,22 @@ TEST_F(TdsTable, PassThroughTextsAreNotPrepared) {
     EXPECT_EQ(count(server_.Requests(), Request::Kind::Attention), 0u);
 }
 
+// The carry-over's text for firms whose folders hold quotes, brackets and '?': the quoted
+// names reach the server whole, and a '?' inside them is no parameter.
+TEST_F(TdsTable, QuotedDatabaseNamesReachTheServerWhole) {
+    for (const char* t : {"INSERT INTO [x]]?y_2024].dbo.[OBRAC] SELECT * FROM [x]]?y_2023].dbo.[OBRAC]",
+                          "INSERT INTO [O'Neil?_2024].dbo.[OBRAC] SELECT * FROM [O'Neil?_2023].dbo.[OBRAC]",
+                          "INSERT INTO [a \"?\" b_2024].dbo.[OBRAC] SELECT * FROM [50%;_2023].dbo.[OBRAC]"}) {
+        SCOPED_TRACE(t);
+        server_.ClearRecords();
+        ASSERT_EQ(file_->SendSql(t), rt::kNoError) << rt::FileError();
+        const auto sent = Statements("INSERT INTO [");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].kind, Request::Kind::Batch);
+        EXPECT_EQ(sent[0].text, t);
+    }
+}
+
 // A number that is not finite never reaches the server (it would refuse the stream and
 // drop the connection): the write is refused with a clear error, and the next one goes on.
 TEST_F(TdsTable, NanAndInfinitiesNeverGoOut) {
