@@ -56,11 +56,15 @@ public:
     }
 
 private:
-    // Nothing stays written; the buffer holds the invoice as it was handed over.
+    // Nothing stays written; the buffer holds the invoice as it was handed over. The
+    // database's reason (a full disk, another workstation holding the database, ...)
+    // follows the message.
     InvoiceRewrite Fail(const std::string& message, const SFAKTRecord& handed) {
+        std::string cause = transaction_.failure().text;
+        if (cause.empty() && rt::ErrorCode() == rt::kDriverError) cause = rt::FileError();
         transaction_.Rollback();
         SFA = handed;
-        return {.written = false, .message = message};
+        return {.written = false, .message = cause.empty() ? message : message + "\n\n" + cause};
     }
 
     // The four columns from the invoice's items; an item of any other column counts in

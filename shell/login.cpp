@@ -100,6 +100,13 @@ int GetFirmByName() {
     return mbase->GetByKeyQuiet(M_PO_NAZIVU);
 }
 
+// The driver's error text and its code joined by " # "; a failure without a code (a name
+// refused before anything was asked of the database) is its text alone.
+std::string DriverFailure() {
+    const std::string code = rt::clip(rt::FileErrorCode());
+    return code.empty() ? rt::FileError() : rt::FileError() + " # " + code;
+}
+
 // A connection that failed: two beeps and the message.
 void ConnectionFailed(const std::string& text) {
     SoundBeep();
@@ -112,7 +119,8 @@ void ConnectionFailed(const std::string& text) {
 // and could not be (the failure then shown).
 bool OfferNewDatabase() {
     const rt::sql::ConnectionText t = LoginConnection();
-    if (!t.embedded() || t.database.empty()) return true;
+    // A name no database can have is not offered: the connection then says why.
+    if (!t.embedded() || t.database.empty() || !rt::sql::CheckDatabaseName(t.database)) return true;
     const rt::sql::EmbeddedDatabase d = rt::sql::FindEmbeddedDatabase(t);
     if (d.exists) return true;
     const std::string question = "Baza podataka " + t.database + " ne postoji u folderu\n" +
@@ -121,7 +129,7 @@ bool OfferNewDatabase() {
                         2) != 1)
         return true;  // not made: the connection fails as with any database that is not there
     if (rt::sql::CreateEmbeddedDatabase(t)) return true;
-    ConnectionFailed(rt::FileError() + " # " + rt::FileErrorCode());
+    ConnectionFailed(DriverFailure());
     return false;
 }
 
@@ -137,8 +145,8 @@ bool OpenConnectionTest() {
     }
     if (rc == rt::kNoError) return true;
     const int code = rt::ErrorCode();
-    const std::string text = code == rt::kDriverError ? rt::FileError() + " # " + rt::FileErrorCode()
-                                                      : "Error:" + std::to_string(code) + " # " + rt::Error();
+    const std::string text =
+        code == rt::kDriverError ? DriverFailure() : "Error:" + std::to_string(code) + " # " + rt::Error();
     ConnectionFailed(text);
     return false;
 }

@@ -76,12 +76,15 @@ int ZatvoriFajlovePrenosa(TransferTables& t) {
 
 struct Failure {
     std::string table, code, text;
+    bool duplicate = false;  // the new year's table holds rows of the same keys
 };
 
 std::string Describe(const std::vector<Failure>& failures) {
     std::string text = rt::utf8_to_cp1250("Šifarnici nisu preneti, baza tekuće godine nije promenjena.\n");
     for (const Failure& f : failures) {
-        text += "\n" + f.table + ": " + f.text;
+        text += "\n" + f.table + ": ";
+        if (f.duplicate) text += rt::utf8_to_cp1250("tekuća godina već ima zapise sa istim ključem - ");
+        text += f.text;
         if (!f.code.empty()) text += " (" + f.code + ")";
     }
     return text;
@@ -92,7 +95,7 @@ std::string Describe(const std::vector<Failure>& failures) {
 std::vector<Failure> CopyTables(rt::sql::Connection& conn, const std::function<void()>& advance) {
     std::vector<Failure> failures;
     auto failed = [&](const char* table) {
-        failures.push_back({table, conn.ErrorCodeText(), conn.ErrorText()});
+        failures.push_back({table, conn.ErrorCodeText(), conn.ErrorText(), conn.LastErrorWasDuplicate()});
     };
     // Every statement is prepared before the transaction begins: the embedded store
     // attaches the previous year's database while preparing, which it cannot do inside one.
@@ -122,10 +125,16 @@ std::vector<Failure> CopyTables(rt::sql::Connection& conn, const std::function<v
 
 }  // namespace
 
+// SQL Server's text; the databases' names are quoted, since a firm's folder may hold a
+// blank or any of ' " ] ; % (the embedded store reads the same text).
 std::string CarryOverStatement(const char* table) {
+    using rt::sql::Dialect;
+    using rt::sql::QuoteIdent;
     const std::string prefix = Prefix();
-    return "INSERT INTO " + prefix + "_" + Year04(RAD_GOD) + ".dbo." + table + " SELECT * FROM " + prefix +
-           "_" + Year04(RAD_GOD - 1) + ".dbo." + table;
+    const std::string t = QuoteIdent(Dialect::SqlServer, table);
+    return "INSERT INTO " + QuoteIdent(Dialect::SqlServer, prefix + "_" + Year04(RAD_GOD)) + ".dbo." + t +
+           " SELECT * FROM " + QuoteIdent(Dialect::SqlServer, prefix + "_" + Year04(RAD_GOD - 1)) + ".dbo." +
+           t;
 }
 
 void PrenosUNovuGodinu() {

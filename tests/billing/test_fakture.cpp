@@ -596,7 +596,8 @@ TEST_F(InvoiceItems, ARefusedWriteLeavesTheInvoiceAndItsPostingsAsTheyWere) {
         Sql(c.trigger);
         kvtest::BeepCounter sounds;
         rt::ui::rtl_post(Event::CloseWindow, 0, thread_);
-        EXPECT_EQ(driver.Answer("OK"), c.message);
+        // The message, then the database's reason.
+        EXPECT_EQ(driver.Answer("OK"), std::string(c.message) + "\n\nrefused");
         EXPECT_EQ(sounds.beeps(), 1) << "the refusal sounds once: " << c.message;
         Closed(kItems);
         CloseAll();

@@ -1,9 +1,12 @@
 #include "platform/core/errors.h"
+#include "platform/core/system_error.h"
+#include "platform/core/text.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -263,4 +266,24 @@ TEST(ErrorManager, WithoutShowerWritesToStderrAndTakesTheDefault) {
     EXPECT_NE(out.find("Confirm Delete"), std::string::npos) << out;
     EXPECT_NE(out.find("Are you sure you want to delete the highlighted record?"), std::string::npos);
     EXPECT_NE(out.find("The Procedure IspisObaveza has not been defined."), std::string::npos);
+}
+
+// System error numbers in the program's words: a full disk is named as one, in Serbian,
+// and a number without a text of its own is still no English system text.
+TEST(SystemErrorText, AFullDiskIsNamedInSerbian) {
+    struct Case {
+        int err;
+        bool full;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{ENOSPC, true, "disk je pun (nema slobodnog mesta)"},
+          Case{EDQUOT, true, "disk je pun (potrošen je prostor koji korisnik sme da zauzme)"},
+          Case{EROFS, false, "disk je samo za čitanje"}, Case{EACCES, false, "nema dozvole za pristup"},
+          Case{EIO, false, "uređaj je javio grešku pri čitanju ili pisanju"},
+          Case{12345, false, "sistemska greška broj 12345"}}) {
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(rt::DiskFull(c.err), c.full);
+        EXPECT_EQ(rt::SystemErrorText(c.err), rt::utf8_to_cp1250(c.text));
+    }
 }

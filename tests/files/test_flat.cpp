@@ -22,6 +22,7 @@
 #include "platform/files/flat/flat_file.h"
 #include "platform/files/layout.h"
 #include "platform/files/record.h"
+#include "tests/files/small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -197,6 +198,29 @@ TEST_F(FlatTest, KeyOrdersPhysicalOrderAndGet) {
     t.buf.CODE = "B";
     ASSERT_EQ(t.file.Get(kCode), rt::kNoError);
     EXPECT_EQ(t.name(), "Bravo");
+}
+
+// A change that finds the disk full (the firms list on a full disk) says so in Serbian and
+// that the file stayed as it was; the file still reads whole.
+TEST_F(FlatTest, AFullDiskIsToldAndTheFileStaysAsItWas) {
+    auto answer = kvtest::OnSmallDisk(dir_, 256, [&] {
+        Table t(clear_def(), path_);
+        if (t.file.Open() != rt::kNoError || t.add("a", "a", 1) != rt::kNoError)
+            return "set-up: " + rt::FileError();
+        kvtest::FillDisk(dir_);
+        const int rc = t.add("b", "b", 2);
+        std::string out =
+            std::to_string(rc) + "|" + rt::FileErrorCode() + "|" + rt::cp1250_to_utf8(rt::FileError());
+        fs::remove(dir_ / "filler");
+        t.file.SetPhysical();
+        for (const std::string& n : t.rest()) out += "|" + n;
+        return out;
+    });
+    if (!answer) GTEST_SKIP() << "this system allows no user and mount namespace for a small disk";
+    EXPECT_EQ(*answer,
+              std::to_string(rt::kDriverError) + "|" + std::to_string(ENOSPC) + "|" + path_.string() +
+                  ": disk je pun (nema slobodnog mesta): izmena nije upisana, datoteka je ostala kakva je "
+                  "bila|a");
 }
 
 TEST_F(FlatTest, ChangesAreWrittenAndTheReadingPlaceSurvivesADelete) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/files/sql/connection.h"
 #include "platform/files/sql/kvci.h"
 #include "platform/files/transaction.h"
+#include "tests/files/small_disk.h"
 
 namespace {
 
@@ -178,19 +180,30 @@ TEST(SqliteDialect, RewritesOnlyIsnullThreePartNamesAndTempTables) {
          "UPDATE SKPROMET SET SINTETIKA='204' WHERE SINTETIKA='202'",
          {}},
         {"INSERT INTO FIRMA_2024.dbo.KVADRIN SELECT * FROM FIRMA_2023.dbo.KVADRIN",
-         "INSERT INTO main.KVADRIN SELECT * FROM FIRMA_2023.KVADRIN",
+         "INSERT INTO main.KVADRIN SELECT * FROM \"FIRMA_2023\".KVADRIN",
          {"FIRMA_2023"}},
         {"INSERT INTO FIRMA_2024.dbo.SPROM SELECT * FROM FIRMA_2023.dbo.SPROM",
-         "INSERT INTO main.SPROM SELECT * FROM FIRMA_2023.SPROM",
+         "INSERT INTO main.SPROM SELECT * FROM \"FIRMA_2023\".SPROM",
          {"FIRMA_2023"}},
         {"INSERT INTO FIRMA_0100.dbo.OBRAC SELECT * FROM FIRMA_0099.dbo.OBRAC",
-         "INSERT INTO FIRMA_0100.OBRAC SELECT * FROM FIRMA_0099.OBRAC",
+         "INSERT INTO \"FIRMA_0100\".OBRAC SELECT * FROM \"FIRMA_0099\".OBRAC",
          {"FIRMA_0100", "FIRMA_0099"}},
         // Case of keywords and names, several uses of one database.
         {"select isnull(a,0) from x.DBO.t join X.dbo.u on 1=1",
-         "select IFNULL(a,0) from x.t join X.u on 1=1",
+         "select IFNULL(a,0) from \"x\".t join \"X\".u on 1=1",
          {"x"}},
         {"SELECT * FROM #zzz_ainc_kvd", "SELECT * FROM \"#zzz_ainc_kvd\"", {}},
+        // Databases quoted as SQL Server quotes them (a firm's folder may hold a blank or any
+        // of ' " ] ; %), the main one among them, and "dbo" quoted too.
+        {"INSERT INTO [FIRMA_2024].dbo.[KVADRIN] SELECT * FROM [a b_2023].dbo.[KVADRIN]",
+         "INSERT INTO main.[KVADRIN] SELECT * FROM \"a b_2023\".[KVADRIN]",
+         {"a b_2023"}},
+        {"SELECT * FROM [O'Neil_2023].[dbo].[T], [x]]y_2023].DBO.T, [50%_2023].dbo.T, [a;b_2023].dbo.T",
+         "SELECT * FROM \"O'Neil_2023\".[T], \"x]y_2023\".T, \"50%_2023\".T, \"a;b_2023\".T",
+         {"O'Neil_2023", "x]y_2023", "50%_2023", "a;b_2023"}},
+        {"SELECT * FROM \"a\"\"b_2023\".dbo.T JOIN [fIRMA_2024].\"dbo\".U ON 1=1",
+         "SELECT * FROM \"a\"\"b_2023\".T JOIN main.U ON 1=1",
+         {"a\"b_2023"}},
         // Left alone: quoted texts and names, other words, ISNULL without its parenthesis.
         {"SELECT 'ISNULL(x) A.dbo.B #t', \"ISNULL(\" FROM [A.dbo.B]",
          "SELECT 'ISNULL(x) A.dbo.B #t', \"ISNULL(\" FROM [A.dbo.B]",
@@ -510,6 +523,98 @@ TEST_F(TempStore, FailedConnectionsLeaveNoConnectionAndSayWhy) {
     EXPECT_EQ(rt::ErrorCode(), rt::kDriverError);
     EXPECT_NE(rt::FileErrorCode(), "");
     EXPECT_NE(rt::FileError().find("No Such Driver Anywhere"), std::string::npos) << rt::FileError();
+}
+
+// Names no embedded database can have are refused in Serbian, without a code.
+TEST_F(TempStore, AnInvalidDatabaseNameIsToldInSerbian) {
+    for (const char* name : {"back\\sl_2026", "a/b_2026", "..", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ConnectionFor(std::string("(localdb)\\t,") + name + ",,"), nullptr);
+        EXPECT_EQ(rt::FileErrorCode(), "");
+        EXPECT_EQ(rt::cp1250_to_utf8(rt::FileError()),
+                  std::string("naziv baze podataka \"") + name +
+                      "\" nije dozvoljen: ne sme biti prazan, \".\" ni \"..\", niti sadržati / ili \\");
+        EXPECT_FALSE(CreateEmbeddedDatabase(std::string("(localdb)\\t,") + name + ",,"));
+    }
+    EXPECT_EQ(ConnectionFor("(localdb)\\t,NEMA_2026,,"), nullptr);
+    EXPECT_EQ(rt::cp1250_to_utf8(rt::FileError()),
+              "baza podataka NEMA_2026 ne postoji u folderu " + (dir_ / "instance").string());
+}
+
+// A database whose folder cannot be made (a file stands where a folder of its path should
+// be) is told by the system's reason, in Serbian.
+TEST_F(TempStore, ADatabaseThatCannotBeOpenedSaysWhyInSerbian) {
+    std::ofstream(dir_ / "file") << "x";
+    setenv("KVADRIN_LOCALDB", (dir_ / "file" / "instance").c_str(), 1);
+    EXPECT_FALSE(CreateEmbeddedDatabase("(localdb)\\t,FIRMA_2026,,"));
+    EXPECT_EQ(rt::FileErrorCode(), std::to_string(SQLITE_CANTOPEN));
+    EXPECT_EQ(rt::cp1250_to_utf8(rt::FileError()),
+              "baza podataka FIRMA_2026 ne može da se otvori (deo putanje nije folder)");
+}
+
+// Another workstation that wrote the database since this one's transaction read it: the
+// store refuses the write at once, and says who holds the database and that nothing was
+// written (as after the two minutes' wait for a workstation that keeps its write lock).
+TEST_F(TempStore, ADatabaseAnotherStationHoldsIsToldInSerbian) {
+    const char* text = "(localdb)\\t,FIRMA_2026,,";
+    ASSERT_TRUE(CreateEmbeddedDatabase(text)) << rt::FileError();
+    auto conn = ConnectionFor(text);
+    ASSERT_TRUE(conn && conn->Execute("CREATE TABLE T (X INTEGER)") &&
+                conn->Execute("INSERT INTO T VALUES (1)"));
+    ASSERT_TRUE(conn->Execute("BEGIN"));
+    auto read = conn->Prepare("SELECT COUNT(*) FROM T");
+    ASSERT_TRUE(read && read->Step() == 1);
+    read.reset();
+    std::thread([text] {
+        auto other = ConnectionFor(text);
+        ASSERT_TRUE(other && other->Execute("INSERT INTO T VALUES (2)")) << rt::FileError();
+        CloseThreadConnections();
+    }).join();
+    EXPECT_FALSE(conn->Execute("INSERT INTO T VALUES (3)"));
+    EXPECT_EQ(std::stoi(conn->ErrorCodeText()) & 0xff, SQLITE_BUSY) << conn->ErrorCodeText();
+    EXPECT_EQ(rt::cp1250_to_utf8(conn->ErrorText()),
+              "bazu podataka FIRMA_2026 drži druga radna stanica, koja upisuje u nju: ništa nije upisano, "
+              "pokušajte ponovo kada ona završi");
+    EXPECT_TRUE(conn->Execute("ROLLBACK"));
+}
+
+// A full disk is named as one, in Serbian, with the database that got nothing: a write
+// that finds no room, the opening of a database that needs room for its shared index (the
+// login's connection test), and a new database (the login's "Da" to a new year).
+TEST_F(TempStore, AFullDiskIsNamedInSerbian) {
+    const fs::path disk = dir_ / "instance";
+    fs::create_directories(disk);
+    const char* text = "(localdb)\\t,FIRMA_2026,,";
+    const std::string full =
+        "disk je pun (nema slobodnog mesta): u bazu podataka FIRMA_2026 ništa nije upisano";
+    auto written = kvtest::OnSmallDisk(disk, 512, [&] {
+        if (!CreateEmbeddedDatabase(text)) return "create: " + rt::FileError();
+        auto conn = ConnectionFor(text);
+        if (!conn || !conn->Execute("CREATE TABLE T (X BLOB)")) return "table: " + rt::FileError();
+        kvtest::FillDisk(disk);
+        if (conn->Execute("INSERT INTO T VALUES (zeroblob(200000))")) return std::string("written");
+        return conn->ErrorCodeText() + "|" + rt::cp1250_to_utf8(conn->ErrorText());
+    });
+    if (!written) GTEST_SKIP() << "this system allows no user and mount namespace for a small disk";
+    EXPECT_EQ(*written, std::to_string(SQLITE_FULL) + "|" + full);
+
+    auto opened = kvtest::OnSmallDisk(disk, 512, [&] {
+        if (!CreateEmbeddedDatabase(text)) return "create: " + rt::FileError();
+        CloseThreadConnections();  // the last connection takes its shared index along
+        kvtest::FillDisk(disk);
+        if (ConnectionFor(text)) return std::string("opened");
+        return rt::FileErrorCode() + "|" + rt::cp1250_to_utf8(rt::FileError());
+    });
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(*opened, std::to_string(SQLITE_IOERR_SHMSIZE) + "|" + full);
+
+    auto made = kvtest::OnSmallDisk(disk, 512, [&] {
+        kvtest::FillDisk(disk);
+        if (CreateEmbeddedDatabase(text)) return std::string("made");
+        return rt::FileErrorCode() + "|" + rt::cp1250_to_utf8(rt::FileError());
+    });
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(*made, std::to_string(SQLITE_FULL) + "|" + full);
 }
 
 TEST(LocalDb, FolderFromEnvironmentElseUnderHome) {

@@ -19,6 +19,7 @@
 #include "platform/files/sql/sql_driver.h"
 #include "platform/files/sql/sql_table.h"
 #include "platform/files/transaction.h"
+#include "platform/files/view.h"
 
 namespace {
 
@@ -175,6 +176,50 @@ TEST_P(SqlTable, CreatesMissingTableWithItsKeys) {
     EXPECT_EQ(file_->Remove(), kFileNotFound);
     ASSERT_EQ(file_->Open(), kNoError);
     EXPECT_EQ(file_->Records(), 0);
+}
+
+// A table whose name holds a blank and any of ' " ] ; % is created, written, read, changed,
+// counted, browsed and dropped as any other: every statement quotes its name.
+TEST_P(SqlTable, ATableNamedWithQuotesAndBlanksWorksAsAnyOther) {
+    const std::string name = "a b'c]d\"e;50%";
+    File f(def_, &r_);
+    f.BindName([name] { return name; });
+    ASSERT_EQ(f.Open(), kNoError) << FileError();
+    for (const char* kod : {"B", "A"}) {
+        f.Clear();
+        r_.KOD = kod;
+        r_.NAZIV = kod;
+        r_.GRUPA = kod;
+        ASSERT_EQ(f.Add(), kNoError) << FileError();
+    }
+    EXPECT_EQ(f.Records(), 2);
+    f.Clear();
+    r_.KOD = "a";
+    ASSERT_EQ(f.Get(0), kNoError) << FileError();
+    r_.IZNOS = 7;
+    ASSERT_EQ(f.Put(), kNoError) << FileError();
+    ASSERT_EQ(f.Set(1), kNoError);
+    std::vector<std::string> order;
+    while (f.Next() == kNoError)
+        order.push_back(r_.KOD.str() + "=" + std::to_string(static_cast<int>(r_.IZNOS)));
+    EXPECT_EQ(order, (std::vector<std::string>{"A=7", "B=0"}));
+    ViewManager view;
+    view.Init(f);
+    ASSERT_EQ(view.SetFilter("T:IZNOS > 1"), "");
+    ASSERT_EQ(view.Reset(), kNoError) << FileError();
+    ASSERT_EQ(view.Next(), kNoError) << FileError();
+    EXPECT_EQ(r_.KOD.str(), "A");
+    EXPECT_NE(view.Next(), kNoError);
+    view.Teardown();
+    f.Clear();
+    r_.KOD = "A";
+    ASSERT_EQ(f.Get(0), kNoError) << FileError();
+    ASSERT_EQ(f.Delete(), kNoError) << FileError();
+    EXPECT_EQ(f.Records(), 1);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM \"a b'c]d\"\"e;50%\""), std::vector<std::string>{"1"});
+    ASSERT_EQ(f.Close(), kNoError);
+    EXPECT_EQ(f.Remove(), kNoError) << FileError();
+    EXPECT_TRUE(query("SELECT name FROM sqlite_master WHERE name LIKE 'a b%'").empty());
 }
 
 TEST_P(SqlTable, EveryValueOfEveryTypeComesBackUnchanged) {

@@ -356,5 +356,23 @@ TEST_F(LoginGui, ADatabaseThatDoesNotExistIsMadeOnlyWhenTheUserSaysSo) {
     }
 }
 
+// A firm whose folder no database can be named after: no new database is offered, and the
+// message says why in Serbian, without a code to join with "#".
+TEST_F(LoginGui, AnInvalidDatabaseNameIsToldInSerbian) {
+    WriteFirms({Firm("Kosa", "(localdb)\\kv", "back\\sl", "Kosa d.o.o.")});
+    WriteLoginIni("(localdb)\\kv", "korisnik", "Kosa");
+    StartLogin();
+    WaitProposed("Kosa");
+    driver.Press("MSSQLLogMulti", "?OK");
+    const std::string failure = driver.Answer("OK");
+    EXPECT_EQ(
+        failure,
+        "naziv baze podataka \"back\\sl_2024\" nije dozvoljen: ne sme biti prazan, \".\" ni \"..\", niti "
+        "sadržati / ili \\");
+    driver.WaitForThreads();
+    EXPECT_EQ(halted(), 1);
+    EXPECT_FALSE(users_open);
+}
+
 }  // namespace
 }  // namespace kvtest

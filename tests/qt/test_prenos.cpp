@@ -151,10 +151,15 @@ TEST_F(PrenosGui, CopiesTheSixRegistersAndRefusesASecondCopyWhole) {
     driver.Snapshot("PrenosUNovuGodinu", "prenos_refused.png");
     EXPECT_EQ(bar->property("value").toInt(), 0);  // no claim of a copy
     EXPECT_EQ(text.rfind("Šifarnici nisu preneti, baza tekuće godine nije promenjena.", 0), 0u) << text;
+    // Each named in Serbian as a second copy, with the database's own text.
     for (const char* t :
-         {"KVADRIN: UNIQUE constraint failed: KVADRIN.BROJ", "OBAVEZE: UNIQUE constraint failed",
-          "CENE: UNIQUE constraint failed", "SKLAUZUL: UNIQUE constraint failed",
-          "OBRAC: UNIQUE constraint failed", "SPROM: UNIQUE constraint failed"})
+         {"KVADRIN: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed: "
+          "KVADRIN.BROJ",
+          "OBAVEZE: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed",
+          "CENE: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed",
+          "SKLAUZUL: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed",
+          "OBRAC: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed",
+          "SPROM: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed"})
         EXPECT_NE(text.find(t), std::string::npos) << t << " in " << text;
     driver.Answer("OK");
     driver.WaitForThreads();
@@ -168,7 +173,10 @@ TEST_F(PrenosGui, AFailureInALaterTableLeavesTheNewYearAsItWas) {
     const std::vector<std::string> sprom = Rows("FIRMA_2024", TableId::SPROM);
     Run("DA");
     const std::string text = driver.MessageText();
-    EXPECT_NE(text.find("SPROM: UNIQUE constraint failed: SPROM.OBRACUN"), std::string::npos) << text;
+    EXPECT_NE(text.find("SPROM: tekuća godina već ima zapise sa istim ključem - UNIQUE constraint failed: "
+                        "SPROM.OBRACUN"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("KVADRIN"), std::string::npos) << text;
     driver.Answer("OK");
     driver.WaitForThreads();
@@ -189,12 +197,37 @@ TEST_F(PrenosGui, AnsweringNeTouchesNeitherYear) {
 TEST_F(PrenosGui, WithoutThePreviousYearsDatabaseNothingIsCopied) {
     Run("DA");
     const std::string text = driver.MessageText();
-    EXPECT_NE(text.find("KVADRIN: cannot open database FIRMA_2023"), std::string::npos) << text;
+    EXPECT_NE(text.find("KVADRIN: baza podataka FIRMA_2023 ne postoji (nema datoteke "), std::string::npos)
+        << text;
     driver.Answer("OK");
     driver.WaitForThreads();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "FIRMA_2023.sqlite"));
     for (TableId id : kSix) EXPECT_TRUE(Rows("FIRMA_2024", id).empty()) << table_name(id);
 }
+
+// A firm whose folder holds a blank or any of ' " ] ; % logs in and works all year; its
+// carry-over copies as any other's.
+class PrenosOddName : public PrenosGui, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { SetUpYear(GetParam(), 2026); }
+};
+
+TEST_P(PrenosOddName, CopiesTheSixRegisters) {
+    const std::string prefix = GetParam();
+    Seed(prefix + "_2025", {std::begin(kSix), std::end(kSix)}, {1, 2});
+    Run("DA");
+    driver.WaitForThreads();
+    EXPECT_FALSE(driver.MessageOpen()) << driver.MessageText();
+    for (TableId id : kSix) {
+        SCOPED_TRACE(table_name(id));
+        const std::vector<std::string> before = Rows(prefix + "_2025", id);
+        EXPECT_EQ(before.size(), 2u);
+        EXPECT_EQ(Rows(prefix + "_2026", id), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PrenosOddName,
+                         ::testing::Values("a b", "O'Neil", "x]y", "50%", "a\"b", "a;b", "x[y"));
 
 class PrenosYear100 : public PrenosGui {
 protected:
@@ -203,7 +236,7 @@ protected:
 
 TEST_F(PrenosYear100, TheYearsAreWrittenInFourDigits) {
     EXPECT_EQ(CarryOverStatement("KVADRIN"),
-              "INSERT INTO FIRMA_0100.dbo.KVADRIN SELECT * FROM FIRMA_0099.dbo.KVADRIN");
+              "INSERT INTO [FIRMA_0100].dbo.[KVADRIN] SELECT * FROM [FIRMA_0099].dbo.[KVADRIN]");
     Seed("FIRMA_0099", {std::begin(kSix), std::end(kSix)}, {7});
     Run("DA");
     driver.WaitForThreads();
@@ -224,10 +257,12 @@ public:
         int Step() override {
             if (sql_.rfind("SELECT", 0) == 0) return rows_++ == 0 ? 1 : 0;  // the table is there, empty
             std::lock_guard lock(c_.m);
-            if (sql_.rfind("INSERT INTO FIRMA_", 0) == 0) c_.sent.push_back(sql_);
+            if (sql_.rfind("INSERT INTO [", 0) == 0) c_.sent.push_back(sql_);
             if (c_.failing.count(sql_)) {
+                const std::size_t table = sql_.rfind('[') + 1;
                 c_.code = "23000";
-                c_.text = "Violation of PRIMARY KEY constraint in " + sql_.substr(sql_.rfind('.') + 1);
+                c_.text =
+                    "Violation of PRIMARY KEY constraint in " + sql_.substr(table, sql_.size() - table - 1);
                 return -1;
             }
             return 0;
@@ -294,7 +329,8 @@ protected:
 TEST_F(PrenosSqlServer, TheSixStatementsRunInOneTransactionAndEveryFailureIsReported) {
     std::vector<std::string> six;
     for (const char* t : {"KVADRIN", "OBAVEZE", "CENE", "SKLAUZUL", "OBRAC", "SPROM"})
-        six.push_back(std::string("INSERT INTO FIRMA_2024.dbo.") + t + " SELECT * FROM FIRMA_2023.dbo." + t);
+        six.push_back(std::string("INSERT INTO [FIRMA_2024].dbo.[") + t +
+                      "] SELECT * FROM [FIRMA_2023].dbo.[" + t + "]");
     conn->failing = {six[2], six[5]};
     Run("DA");
     const std::string text = driver.MessageText();
@@ -319,6 +355,24 @@ TEST_F(PrenosSqlServer, TheSixStatementsRunInOneTransactionAndEveryFailureIsRepo
     std::lock_guard lock(conn->m);
     EXPECT_EQ(conn->sent, six);
     EXPECT_EQ(conn->calls, (std::vector<std::string>{"BEGIN", "COMMIT"}));
+}
+
+// The databases' names are quoted as SQL Server quotes them, whatever the firm's folder holds.
+TEST_F(PrenosSqlServer, TheDatabasesNamesAreQuoted) {
+    struct Case {
+        const char* prefix;
+        const char* now;
+        const char* before;
+    };
+    for (const Case& c :
+         {Case{"a b", "[a b_2024]", "[a b_2023]"}, Case{"O'Neil", "[O'Neil_2024]", "[O'Neil_2023]"},
+          Case{"x]y", "[x]]y_2024]", "[x]]y_2023]"}, Case{"50%", "[50%_2024]", "[50%_2023]"},
+          Case{"a;b\"c", "[a;b\"c_2024]", "[a;b\"c_2023]"}}) {
+        SCOPED_TRACE(c.prefix);
+        MSBASE = std::string(c.prefix) + "_2024";
+        EXPECT_EQ(CarryOverStatement("OBRAC"), std::string("INSERT INTO ") + c.now +
+                                                   ".dbo.[OBRAC] SELECT * FROM " + c.before + ".dbo.[OBRAC]");
+    }
 }
 
 }  // namespace

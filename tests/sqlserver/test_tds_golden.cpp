@@ -101,7 +101,8 @@ TEST_F(TdsTest, PassThroughTextsReachTheServerAsTheGoldenTextSays) {
     std::vector<std::string> texts = {"DELETE FROM SFAKT WHERE OBRACUN= 5", "DELETE FROM SPROM WHERE OBRACUN= 5",
                                       "DELETE FROM SKPROMET WHERE NALOG='KVD-05'"};
     for (const char* t : {"KVADRIN", "CENE", "SKLAUZUL", "SPROM", "OBRAC", "OBAVEZE"})
-        texts.push_back(std::string("INSERT INTO FIRMA_2024.dbo.") + t + " SELECT * FROM FIRMA_2023.dbo." + t);
+        texts.push_back(std::string("INSERT INTO [FIRMA_2024].dbo.[") + t +
+                        "] SELECT * FROM [FIRMA_2023].dbo.[" + t + "]");
     texts.push_back("UPDATE SKPROMET SET SINTETIKA='435' WHERE SINTETIKA='433'");
     texts.push_back("UPDATE SKPROMET SET SINTETIKA='204' WHERE SINTETIKA='202'");
     for (const auto& t : texts) ASSERT_EQ(kvadrin.SendSql(t), rt::kNoError) << t << ": " << rt::FileError();

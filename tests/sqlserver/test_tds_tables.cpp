@@ -9,6 +9,7 @@
 
 #include "platform/files/file.h"
 #include "platform/files/sql/connection.h"
+#include "platform/files/transaction.h"
 #include "platform/files/view.h"
 #include "tests/sqlserver/tds_fixture.h"
 
@@ -17,6 +18,14 @@ namespace {
 
 using tds::Reply;
 using tds::Request;
+
+// The codes of the rows whose inserts took effect on the server, in order.
+std::vector<std::string> committed_codes(const tds::Server& server) {
+    std::vector<std::string> out;
+    for (const Request& r : server.Committed())
+        if (r.text.rfind("INSERT INTO [TEST]", 0) == 0 && !r.params.empty()) out.push_back(r.params[0].text);
+    return out;
+}
 
 std::size_t count(const std::vector<Request>& rs, Request::Kind kind) {
     std::size_t n = 0;
@@ -162,6 +171,22 @@ TEST_F(TdsTable, PassThroughTextsAreNotPrepared) {
     EXPECT_EQ(count(server_.Requests(), Request::Kind::Attention), 0u);
 }
 
+// The carry-over's text for firms whose folders hold quotes, brackets and '?': the quoted
+// names reach the server whole, and a '?' inside them is no parameter.
+TEST_F(TdsTable, QuotedDatabaseNamesReachTheServerWhole) {
+    for (const char* t : {"INSERT INTO [x]]?y_2024].dbo.[OBRAC] SELECT * FROM [x]]?y_2023].dbo.[OBRAC]",
+                          "INSERT INTO [O'Neil?_2024].dbo.[OBRAC] SELECT * FROM [O'Neil?_2023].dbo.[OBRAC]",
+                          "INSERT INTO [a \"?\" b_2024].dbo.[OBRAC] SELECT * FROM [50%;_2023].dbo.[OBRAC]"}) {
+        SCOPED_TRACE(t);
+        server_.ClearRecords();
+        ASSERT_EQ(file_->SendSql(t), rt::kNoError) << rt::FileError();
+        const auto sent = Statements("INSERT INTO [");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].kind, Request::Kind::Batch);
+        EXPECT_EQ(sent[0].text, t);
+    }
+}
+
 // A number that is not finite never reaches the server (it would refuse the stream and
 // drop the connection): the write is refused with a clear error, and the next one goes on.
 TEST_F(TdsTable, NanAndInfinitiesNeverGoOut) {
@@ -260,6 +285,8 @@ TEST_F(TdsTable, ADroppedConnectionIsReopened) {
     EXPECT_EQ(file_->Rollback(), rt::kNoError);
     EXPECT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
     EXPECT_GE(server_.Logins().size(), 4u);
+    // The row added in the transaction the drop ended never took effect.
+    EXPECT_EQ(committed_codes(server_), std::vector<std::string>{"C"});
 }
 
 // Threads have connections of their own, each with its prepared statements.
@@ -361,6 +388,87 @@ TEST_F(TdsTable, ExactComparisonsAskForTheSerbianBinaryCollation) {
         }
         EXPECT_GE(comparing, 1u);
     }
+}
+
+// A piece of work that fails half way is rolled back on the server: what it wrote before
+// the failure never takes effect, neither at once nor with the next piece's commit.
+TEST_F(TdsTable, APieceOfWorkThatFailsIsRolledBackOnTheServer) {
+    {
+        rt::Transaction t;
+        ASSERT_TRUE(t.Begin(*file_)) << t.failure().text;
+        EXPECT_TRUE(server_.InTransaction(1));
+        r_.KOD = "A";
+        ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+        server_.On("INSERT INTO [TEST]",
+                   Reply::Error(547, "The INSERT statement conflicted with a constraint."), 1);
+        r_.KOD = "B";
+        EXPECT_EQ(file_->Add(), rt::kDriverError);
+    }  // rolled back: it was not committed
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_TRUE(committed_codes(server_).empty());
+
+    // The same by the table's own calls, nested: the inner commit leaves the work open on
+    // the server, and one rollback undoes all of it.
+    ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
+    ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
+    r_.KOD = "D";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    EXPECT_EQ(file_->Rollback(), rt::kNoError);  // at the inner level
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_NE(file_->Commit(), rt::kNoError) << "nothing is left to commit";
+    ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
+    ASSERT_EQ(file_->BeginTransaction(), rt::kNoError);
+    r_.KOD = "E";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    ASSERT_EQ(file_->Commit(), rt::kNoError) << rt::FileError();
+    EXPECT_TRUE(server_.InTransaction(1));
+    EXPECT_TRUE(committed_codes(server_).empty());
+    EXPECT_EQ(file_->Rollback(), rt::kNoError);
+    EXPECT_FALSE(server_.InTransaction(1));
+
+    rt::Transaction t;
+    ASSERT_TRUE(t.Begin(*file_));
+    EXPECT_TRUE(server_.InTransaction(1)) << "a transaction begins anew after a rollback";
+    r_.KOD = "C";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    ASSERT_TRUE(t.Commit()) << t.failure().text;
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_EQ(committed_codes(server_), std::vector<std::string>{"C"});
+    EXPECT_EQ(server_.Connections(), 1);
+}
+
+// A commit the server refuses (its log full) is told as the commit's failure with the
+// server's text; the guard rolls the transaction back, and nothing of it stays.
+TEST_F(TdsTable, ACommitTheServerRefusesIsToldAndNothingStays) {
+    const std::string full = "The transaction log for database 'FIRMA_2024' is full due to 'LOG_BACKUP'.";
+    server_.On("COMMIT", Reply::Error(9002, full), 1);
+    {
+        rt::Transaction t;
+        ASSERT_TRUE(t.Begin(*file_));
+        r_.KOD = "A";
+        ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+        EXPECT_FALSE(t.Commit());
+        EXPECT_EQ(t.failure().step, "COMMIT");
+        EXPECT_NE(t.failure().text.find(full), std::string::npos) << t.failure().text;
+        EXPECT_TRUE(server_.InTransaction(1)) << "open until the guard rolls it back";
+    }
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_TRUE(committed_codes(server_).empty());
+
+    rt::Transaction t;
+    ASSERT_TRUE(t.Begin(*file_));
+    r_.KOD = "B";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    ASSERT_TRUE(t.Commit()) << t.failure().text;
+    EXPECT_EQ(committed_codes(server_), std::vector<std::string>{"B"});
+}
+
+// Outside a transaction a write takes effect at once.
+TEST_F(TdsTable, AWriteOutsideATransactionTakesEffectAtOnce) {
+    r_.KOD = "A";
+    ASSERT_EQ(file_->Add(), rt::kNoError) << rt::FileError();
+    EXPECT_FALSE(server_.InTransaction(1));
+    EXPECT_EQ(committed_codes(server_), std::vector<std::string>{"A"});
 }
 
 }  // namespace

@@ -568,6 +568,34 @@ struct Server::Impl {
     std::vector<Login> logins;
     int next_handle = 1;
     std::map<int, std::string> prepared;  // handle -> statement
+    // Each connection's open transaction (nested BEGINs counted) and the writes it holds
+    // until COMMIT; the writes that took effect, in the order they did.
+    struct Open {
+        int depth = 0;
+        std::vector<Request> writes;
+    };
+    std::map<int, Open> open;
+    std::vector<Request> committed;
+
+    static bool is_write(const std::string& text) {
+        std::size_t b = text.find_first_not_of(" \t\r\n");
+        if (b == std::string::npos) return false;
+        std::string head = text.substr(b, text.find_first_of(" \t\r\n", b) - b);
+        for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return head == "INSERT" || head == "UPDATE" || head == "DELETE";
+    }
+
+    // A statement the server answered: a write waits in its connection's open transaction,
+    // or takes effect at once (autocommit).
+    void ran(const Request& q, const Reply& reply) {
+        if (reply.error || reply.drop || !is_write(q.text)) return;
+        std::lock_guard lock(mu);
+        Open& t = open[q.connection];
+        if (t.depth > 0)
+            t.writes.push_back(q);
+        else
+            committed.push_back(q);
+    }
 
     void record(Request r) {
         r.collations = CollationsOf(r.text);
@@ -737,6 +765,7 @@ struct Server::Impl {
         q.connection = number;
         q.text = from_utf16(in.data() + r.pos, in.size() - r.pos);
         const Reply reply = reply_for(q.text);
+        ran(q, reply);
         record(std::move(q));
         if (reply.drop) return false;
         Writer w;
@@ -811,6 +840,7 @@ struct Server::Impl {
             reply = Reply::Error(
                 8179, "Could not find prepared statement with handle " + std::to_string(q.handle) + ".");
         const int handle = q.handle;
+        if (id != 11 && id != 15) ran(q, reply);
         record(std::move(q));
         if (reply.drop) return false;
         Writer w;
@@ -834,7 +864,9 @@ struct Server::Impl {
         return true;
     }
 
-    void transaction(int fd, int number, const std::vector<std::uint8_t>& in) {
+    // Returns false when the connection is to be dropped. A rule that matches the request
+    // ("COMMIT", "ROLLBACK+BEGIN", ...) may refuse it: the transaction then stays as it was.
+    bool transaction(int fd, int number, const std::vector<std::uint8_t>& in) {
         Reader r{in};
         r.skip_all_headers();
         const std::uint16_t type = r.u16();
@@ -855,9 +887,26 @@ struct Server::Impl {
             q.proc = "TM" + std::to_string(type);
         }
         q.text = q.proc;
-        record(std::move(q));
-        static const std::uint8_t descriptor[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+        const Reply reply = reply_for(q.text);
+        record(q);
+        if (reply.drop) return false;
         Writer w;
+        if (reply.error) {
+            put_reply(w, reply, 0xFD, true);
+            send_message(fd, w.b);
+            return true;
+        }
+        {
+            std::lock_guard lock(mu);
+            Open& t = open[number];
+            if (end) {
+                // The whole transaction ends, whatever its depth.
+                if (type == 7) committed.insert(committed.end(), t.writes.begin(), t.writes.end());
+                t = Open{};
+            }
+            if (begin) ++t.depth;
+        }
+        static const std::uint8_t descriptor[8] = {1, 0, 0, 0, 0, 0, 0, 0};
         if (end)
             w.sized(0xE3, [&] {
                 w.u8(type == 7 ? 9 : 10);
@@ -874,6 +923,7 @@ struct Server::Impl {
             });
         w.done(0xFD, 0, 0);
         send_message(fd, w.b);
+        return true;
     }
 
     void serve(Client* c) {
@@ -889,7 +939,7 @@ struct Server::Impl {
                     case kLogin7: login7(c->fd, payload, login); break;
                     case kBatch: keep = batch(c->fd, c->number, payload); break;
                     case kRpc: keep = rpc(c->fd, c->number, payload); break;
-                    case kTransaction: transaction(c->fd, c->number, payload); break;
+                    case kTransaction: keep = transaction(c->fd, c->number, payload); break;
                     case kAttention: {
                         Request q;
                         q.kind = Request::Kind::Attention;
@@ -908,6 +958,9 @@ struct Server::Impl {
             // A message these tests do not expect: the connection ends.
         }
         ::shutdown(c->fd, SHUT_RDWR);
+        // A connection that ends rolls back its open transaction.
+        std::lock_guard lock(mu);
+        open.erase(c->number);
     }
 
     void accept_loop() {
@@ -995,6 +1048,18 @@ void Server::ClearRecords() {
     std::lock_guard lock(impl_->mu);
     impl_->requests.clear();
     impl_->logins.clear();
+    impl_->committed.clear();
+}
+
+std::vector<Request> Server::Committed() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->committed;
+}
+
+bool Server::InTransaction(int connection) const {
+    std::lock_guard lock(impl_->mu);
+    auto it = impl_->open.find(connection);
+    return it != impl_->open.end() && it->second.depth > 0;
 }
 
 }  // namespace kvtest::tds

@@ -3,7 +3,9 @@
 // requests, attention), records what it receives, and answers each statement from a script
 // of replies (result sets, a row count, an error, or a dropped socket). It listens on the
 // loopback address on a port the system chooses. There is no table engine behind it: a
-// statement that no rule of the script matches gets an empty answer.
+// statement that no rule of the script matches gets an empty answer. It keeps each
+// connection's transactions as SQL Server does: a write inside one takes effect at COMMIT
+// and is dropped by ROLLBACK or by the end of the connection (Committed).
 #pragma once
 
 #include <cstdint>
@@ -117,6 +119,14 @@ public:
     std::vector<Request> Requests() const;
     std::vector<Login> Logins() const;
     int Connections() const;  // accepted so far
+    // The writes (INSERT, UPDATE, DELETE the server answered without an error) that took
+    // effect, in order: one outside a transaction at once, one inside at its COMMIT. A
+    // ROLLBACK, and the end of a connection with its transaction open, drop the
+    // transaction's writes.
+    std::vector<Request> Committed() const;
+    // Whether connection `connection` (1 for the first) has a transaction open.
+    bool InTransaction(int connection) const;
+    // Forgets the requests, logins and committed writes recorded so far.
     void ClearRecords();
 
 private:

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/core/path.h"
+#include "platform/core/system_error.h"
 #include "platform/core/text.h"
 #include "platform/files/drivers.h"
 #include "platform/files/flat/flat_file.h"
@@ -368,11 +369,15 @@ private:
         return code;
     }
 
-    int fail_errno(int err) {
+    // A failure of the system, told in the program's words; a write that failed says that
+    // the file stayed as it was (it is rewritten whole or not at all).
+    int fail_errno(int err, bool writing = false) {
         int code = flat::error_code_for(err);
         if (code == kFileNotFound && !folder_exists(path_)) code = kPathNotFound;
         if (code != kDriverError) return fail(code);
-        SetDriverError(file_.Label(), std::to_string(err), path_ + ": " + std::strerror(err));
+        std::string text = path_ + ": " + SystemErrorText(err);
+        if (writing) text += utf8_to_cp1250(": izmena nije upisana, datoteka je ostala kakva je bila");
+        SetDriverError(file_.Label(), std::to_string(err), text);
         return kDriverError;
     }
 
@@ -381,7 +386,7 @@ private:
     int locked(const FileLock& lock) {
         if (lock.error() != ETIMEDOUT) return fail_errno(lock.error());
         SetDriverError(file_.Label(), std::to_string(ETIMEDOUT),
-                       path_ + ": the file is being changed by another program for too long");
+                       path_ + utf8_to_cp1250(": datoteku predugo menja drugi program, pokušajte ponovo"));
         return kDriverError;
     }
 
@@ -595,7 +600,7 @@ private:
             return kDriverError;
         }
         flat::FileSig sig;
-        if (int err = flat::write_atomically(path_, bytes, false, sig)) return fail_errno(err);
+        if (int err = flat::write_atomically(path_, bytes, false, sig)) return fail_errno(err, true);
         sig_ = sig;
         return kNoError;
     }
@@ -617,7 +622,7 @@ private:
         flat::FileSig sig;
         int err = flat::write_atomically(path_, bytes, create_new, sig);
         if (err == EEXIST && create_new) return kExists;
-        if (err) return fail_errno(err);
+        if (err) return fail_errno(err, true);
         return kNoError;
     }
 
@@ -675,7 +680,7 @@ int WriteFlatFile(std::string_view path, const RecordLayout& layout, const std::
         int code = flat::error_code_for(err);
         if (code == kFileNotFound) code = kPathNotFound;
         if (code == kDriverError)
-            SetDriverError(path, std::to_string(err), std::strerror(err));
+            SetDriverError(path, std::to_string(err), SystemErrorText(err));
         else
             SetError(code, path);
         return code;

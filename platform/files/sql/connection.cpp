@@ -255,17 +255,17 @@ std::string FindDatabaseFile(const std::string& folder, std::string_view databas
 
 }  // namespace detail
 
-namespace {
-
-bool valid_database_name(const std::string& db) {
+bool CheckDatabaseName(const std::string& db) {
     if (db.empty() || db == "." || db == ".." || db.find_first_of("/\\") != std::string::npos) {
-        SetDriverError("", "", "invalid database name \"" + db + "\"");
+        SetDriverError(
+            "", "",
+            utf8_to_cp1250("naziv baze podataka \"") + db +
+                utf8_to_cp1250(
+                    "\" nije dozvoljen: ne sme biti prazan, \".\" ni \"..\", niti sadržati / ili \\"));
         return false;
     }
     return true;
 }
-
-}  // namespace
 
 EmbeddedDatabase FindEmbeddedDatabase(const ConnectionText& text) {
     EmbeddedDatabase d;
@@ -278,7 +278,7 @@ EmbeddedDatabase FindEmbeddedDatabase(const ConnectionText& text) {
 }
 
 bool CreateEmbeddedDatabase(const ConnectionText& text) {
-    if (!valid_database_name(text.database)) return false;
+    if (!CheckDatabaseName(text.database)) return false;
     const EmbeddedDatabase d = FindEmbeddedDatabase(text);
     return detail::OpenSqlite(d.file, text.database, true, true) != nullptr;
 }
@@ -297,13 +297,13 @@ std::map<std::string, Cached>& thread_connections() {
 
 std::shared_ptr<Connection> connect(const ConnectionText& t) {
     if (!t.embedded()) return detail::OpenOdbc(t);
-    if (!valid_database_name(t.database)) return nullptr;
+    if (!CheckDatabaseName(t.database)) return nullptr;
     const EmbeddedDatabase d = FindEmbeddedDatabase(t);
     if (!d.exists) {
         // A database is made only when asked for (CreateEmbeddedDatabase), never by a
         // connection: a mistyped name must not connect to a new, empty database.
         SetDriverError("", "14",
-                       "database " + t.database + " does not exist in " + detail::FromUtf8(d.folder));
+                       "baza podataka " + t.database + " ne postoji u folderu " + detail::FromUtf8(d.folder));
         return nullptr;
     }
     return detail::OpenSqlite(d.file, t.database, true, false);

@@ -67,6 +67,10 @@ std::optional<std::string> OdbcConnectionString(const ConnectionText& text, std:
 // The folder of an embedded instance (see above); not created.
 std::string LocalDbFolder(std::string_view instance);
 
+// Whether a database of the embedded store may have this name (not empty, "." nor "..",
+// without '/' and '\\'); false with the thread's file error state saying why, in Serbian.
+bool CheckDatabaseName(const std::string& database);
+
 // Where an embedded database is: its instance's folder and its file (UTF-8 paths). The
 // file's name is found without regard to case, as the server's names are: "demo_2024"
 // opens DEMO_2024.sqlite; of several files that differ only by case, the one named
@@ -138,10 +142,11 @@ public:
 };
 
 // The SQLite form of a SQL Server pass-through text, and nothing more: "ISNULL(" becomes
-// "IFNULL(", "X.dbo.T" becomes "X.T" (or "main.T" when X is `main_database`, compared
-// without case), and "#name" becomes the quoted name of the connection's TEMP table.
-// Quoted texts and identifiers are left alone. `attach` receives the other databases
-// named, each once, in order of appearance.
+// "IFNULL(", "X.dbo.T" becomes "X.T" with X quoted (or "main.T" when X is
+// `main_database`, compared without case; X may be quoted as SQL Server quotes, "[a b]" or
+// "\"a b\""), and "#name" becomes the quoted name of the connection's TEMP table. Other
+// quoted texts and identifiers are left alone. `attach` receives the other databases
+// named (without their quotes), each once, in order of appearance.
 struct SqliteRewrite {
     std::string sql;
     std::vector<std::string> attach;

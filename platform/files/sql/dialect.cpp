@@ -38,16 +38,68 @@ std::size_t copy_quoted(std::string_view s, std::size_t i, char close, std::stri
     return j;
 }
 
+// The end of a quoted span starting at s[i] (closing character `close`, doubled inside),
+// and its text with the doubled closers made single.
+std::size_t quoted_end(std::string_view s, std::size_t i, char close, std::string& inner) {
+    std::size_t j = i + 1;
+    while (j < s.size()) {
+        if (s[j] == close) {
+            if (j + 1 < s.size() && s[j + 1] == close) {
+                inner += close;
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        inner += s[j++];
+    }
+    return j;
+}
+
+// The length of ".dbo." at s[j] (also ".[dbo]." and ".\"dbo\"."), followed by the start of
+// a table's name; 0 when there is none.
+std::size_t dbo_at(std::string_view s, std::size_t j) {
+    for (std::string_view form : {".DBO.", ".[DBO].", ".\"DBO\"."}) {
+        const std::size_t e = j + form.size();
+        if (e < s.size() && upper(s.substr(j, form.size())) == form &&
+            (ident_char(s[e]) || s[e] == '"' || s[e] == '['))
+            return form.size();
+    }
+    return 0;
+}
+
 }  // namespace
 
 SqliteRewrite RewriteForSqlite(std::string_view s, std::string_view main_database) {
     SqliteRewrite r;
     r.sql.reserve(s.size() + 8);
+    // X.dbo.T: the table T of the database X, which is the main one or one to attach.
+    auto database = [&](const std::string& name) {
+        if (equal_nocase(name, main_database)) {
+            r.sql += "main.";
+            return;
+        }
+        r.sql += QuoteIdent(Dialect::Sqlite, name);
+        r.sql += '.';
+        bool known = false;
+        for (const auto& a : r.attach) known = known || equal_nocase(a, name);
+        if (!known) r.attach.push_back(name);
+    };
     std::size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
         const bool after_ident = i > 0 && (ident_char(s[i - 1]) || s[i - 1] == '.');
-        if (c == '\'') {
+        std::string quoted;
+        std::size_t quoted_to = 0, dbo = 0;
+        if ((c == '[' || c == '"') && !after_ident) {
+            quoted_to = quoted_end(s, i, c == '[' ? ']' : '"', quoted);
+            dbo = dbo_at(s, quoted_to);
+        }
+        if (dbo) {
+            // A quoted database name: "[a b_2024].dbo.T".
+            database(quoted);
+            i = quoted_to + dbo;
+        } else if (c == '\'') {
             i = copy_quoted(s, i, '\'', r.sql);
         } else if (c == '"') {
             i = copy_quoted(s, i, '"', r.sql);
@@ -83,19 +135,9 @@ SqliteRewrite RewriteForSqlite(std::string_view s, std::string_view main_databas
             const std::string up = upper(word);
             if (up == "ISNULL" && j < s.size() && s[j] == '(') {
                 r.sql += "IFNULL";
-            } else if (j + 5 < s.size() && upper(s.substr(j, 5)) == ".DBO." &&
-                       (ident_char(s[j + 5]) || s[j + 5] == '"' || s[j + 5] == '[')) {
-                // X.dbo.T: the table T of the database X.
-                if (equal_nocase(word, main_database)) {
-                    r.sql += "main.";
-                } else {
-                    r.sql.append(word);
-                    r.sql += '.';
-                    bool known = false;
-                    for (const auto& a : r.attach) known = known || equal_nocase(a, word);
-                    if (!known) r.attach.emplace_back(word);
-                }
-                j += 5;
+            } else if (const std::size_t n = dbo_at(s, j)) {
+                database(std::string(word));
+                j += n;
             } else {
                 r.sql.append(word);
             }
@@ -189,18 +231,19 @@ bool BasicConnection::AttachDatabase(const std::string& name, const std::string&
     const fs::path file =
         name.find_first_of("/\\") == std::string::npos ? FindDatabaseFile(folder, name) : "";
     if (file.empty()) {
-        Fail("14", "cannot open database " + name + ": " +
-                       FromUtf8((fs::path(folder) / (ToUtf8(name) + ".sqlite")).string()) +
-                       " does not exist");
+        Fail("14", "baza podataka " + name + " ne postoji (nema datoteke " +
+                       FromUtf8((fs::path(folder) / (ToUtf8(name) + ".sqlite")).string()) + ")");
         return false;
     }
     if (InTransaction()) {
-        Fail("1", "cannot attach database " + name + " within a transaction");
+        Fail("1",
+             utf8_to_cp1250("baza podataka " + ToUtf8(name) + " ne može da se priključi usred transakcije"));
         return false;
     }
     // Opened once on its own first, so that its indexes follow the collation's order.
     if (!OpenSqlite(file.string(), name, true, false)) {
-        Fail(FileErrorCode(), "cannot open database " + name + ": " + FileError());
+        Fail(FileErrorCode(),
+             utf8_to_cp1250("baza podataka " + ToUtf8(name) + " ne može da se otvori: ") + FileError());
         return false;
     }
     auto st = Prepare("ATTACH DATABASE ? AS " + QuoteIdent(Dialect::Sqlite, name));
@@ -225,7 +268,7 @@ std::unique_ptr<Statement> BasicConnection::PreparePassThrough(std::string_view 
         const std::string key = upper(name);
         if (attached_.count(key)) continue;
         if (main_file.empty()) {
-            Fail("14", "cannot open database " + name + " beside an in-memory database");
+            Fail("14", "baza podataka " + name + " ne postoji uz bazu u memoriji");
             return nullptr;
         }
         if (!AttachDatabase(name, main_path.parent_path().string())) return nullptr;

@@ -45,13 +45,19 @@
 namespace rt::sql::detail {
 namespace {
 
-// Parameters of a statement: one '?' each, outside quotes.
+// Parameters of a statement: one '?' each, outside quotes (texts and quoted names, whose
+// closing character is doubled inside them: [x]]?y] is one name).
 int count_parameters(std::string_view sql) {
     int n = 0;
     char quote = 0;
-    for (char c : sql) {
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
         if (quote) {
-            if (c == quote) quote = 0;
+            if (c != quote) continue;
+            if (i + 1 < sql.size() && sql[i + 1] == quote)
+                ++i;
+            else
+                quote = 0;
         } else if (c == '\'' || c == '"') {
             quote = c;
         } else if (c == '[') {

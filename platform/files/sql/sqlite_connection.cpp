@@ -1,10 +1,13 @@
 // SQLite connections of the program (the embedded store and keyed files): a SOCI session
 // for the opening, then prepared statements on its native handle. Waits for other writers
-// (busy timeout, then retries), so that threads and processes sharing a database never
-// fail with "database is locked".
+// (busy timeout, then retries for up to two minutes), so that threads and processes sharing
+// a database do not fail for each other's short writes. Failures that are no fault of the
+// statement (a full disk, a disk error, a database held past the wait) are told in Serbian
+// with the database that got nothing (StoreFailure).
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/core/system_error.h"
 #include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/sql/busy_wait.h"
@@ -100,6 +104,38 @@ int on_busy(void*, int count) {
 }
 
 class SqliteConnection;
+
+// What the user is told of a failure of the store that is no fault of the statement: a
+// full disk, a disk that cannot be read or written, another workstation that kept the
+// database for the whole wait (or wrote it since this transaction read it). Nothing of the statement (or of
+// its transaction, which its caller then rolls back) was written. "" for any other failure: the store's own
+// text.
+std::string StoreFailure(int ext, int system_errno, const std::string& database) {
+    const std::string db = ToUtf8(database);
+    switch (ext & 0xff) {
+        case SQLITE_FULL:
+            // The store's own limit or no room on the disk: either way the disk holds no more.
+            return utf8_to_cp1250(
+                cp1250_to_utf8(SystemErrorText(DiskFull(system_errno) ? system_errno : ENOSPC)) +
+                ": u bazu podataka " + db + " ništa nije upisano");
+        case SQLITE_IOERR:
+            if (DiskFull(system_errno))
+                return utf8_to_cp1250(cp1250_to_utf8(SystemErrorText(system_errno)) + ": u bazu podataka " +
+                                      db + " ništa nije upisano");
+            return utf8_to_cp1250("baza podataka " + db + " ne može da se pročita ili upiše (" +
+                                  cp1250_to_utf8(SystemErrorText(system_errno ? system_errno : EIO)) +
+                                  "): ništa nije upisano");
+        case SQLITE_BUSY:
+            return utf8_to_cp1250("bazu podataka " + db +
+                                  " drži druga radna stanica, koja upisuje u nju: ništa nije upisano, "
+                                  "pokušajte ponovo kada ona završi");
+        case SQLITE_CANTOPEN:
+            if (system_errno == 0) return {};
+            return utf8_to_cp1250("baza podataka " + db + " ne može da se otvori (" +
+                                  cp1250_to_utf8(SystemErrorText(system_errno)) + ")");
+        default: return {};
+    }
+}
 
 class SqliteStatement final : public Statement {
 public:
@@ -219,8 +255,12 @@ public:
 
     void FailFromDb(int rc) {
         const int ext = rc == SQLITE_ERROR ? sqlite3_extended_errcode(db_) : rc;
-        const char* msg = sqlite3_errmsg(db_);
-        Fail(std::to_string(ext), FromUtf8(msg ? msg : sqlite3_errstr(rc)),
+        std::string text = StoreFailure(ext, sqlite3_system_errno(db_), database_);
+        if (text.empty()) {
+            const char* msg = sqlite3_errmsg(db_);
+            text = FromUtf8(msg ? msg : sqlite3_errstr(rc));
+        }
+        Fail(std::to_string(ext), std::move(text),
              ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY);
     }
     sqlite3* db() const { return db_; }
@@ -272,19 +312,27 @@ std::string FromUtf8(std::string_view utf8) {
 std::shared_ptr<Connection> OpenSqlite(const std::string& path, std::string database, bool wal,
                                        bool create_folders) {
     namespace fs = std::filesystem;
+    // A database that cannot be opened at all, told by the system's reason when there is one.
+    auto cannot_open = [&](int err, const std::string& what) {
+        const std::string why = err ? cp1250_to_utf8(SystemErrorText(err)) : what;
+        SetDriverError(
+            "", std::to_string(SQLITE_CANTOPEN),
+            utf8_to_cp1250("baza podataka " + ToUtf8(database) + " ne može da se otvori (" + why + ")"));
+        return nullptr;
+    };
     try {
         const fs::path p(path);
         if (create_folders && p.has_parent_path()) fs::create_directories(p.parent_path());
-        auto conn = std::make_shared<SqliteConnection>(OpenSociSqlite(path), std::move(database));
+        errno = 0;
+        auto conn = std::make_shared<SqliteConnection>(OpenSociSqlite(path), database);
         if (!conn->Setup(wal)) {
             SetDriverError("", conn->ErrorCodeText(), conn->ErrorText());
             return nullptr;
         }
         return conn;
-    } catch (const std::exception& e) {
-        SetDriverError("", std::to_string(SQLITE_CANTOPEN), FromUtf8(e.what()));
-        return nullptr;
-    }
+    } catch (const fs::filesystem_error& e) {
+        return cannot_open(e.code().value(), e.what());
+    } catch (const std::exception& e) { return cannot_open(errno, e.what()); }
 }
 
 }  // namespace rt::sql::detail

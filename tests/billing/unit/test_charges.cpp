@@ -3,13 +3,16 @@
 // a repeated creation, and the creation that fails or is killed half-way and leaves the
 // run's rows as they were.
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "billing/kvd020_izbor_za_fakture.h"
 #include "data/keys.h"
 #include "tests/billing/unit/billing_fixture.h"
+#include "tests/files/small_disk.h"
 
 namespace {
 
@@ -253,6 +256,32 @@ TEST_F(Charges, RunsOutsideOneToNinetyNineAreRefusedWithoutTouchingAnything) {
 }  // namespace
 
 namespace {
+
+// A creation that finds the disk full says so in Serbian, with the database that got
+// nothing and that the run's data stayed as they were. The firm's database is moved onto
+// a disk of its own (a small tmpfs of a child process), which then fills up.
+TEST_F(Charges, AFullDiskIsToldAndNothingIsWritten) {
+    ASSERT_TRUE(Create(5).created);
+    Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::stringstream bytes;
+    bytes << std::ifstream(folder_ / "FIRMA_2024.sqlite", std::ios::binary).rdbuf();
+    const std::string database = bytes.str();
+    auto answer = kvtest::OnSmallDisk(folder_, 2048, [&] {
+        std::ofstream(folder_ / "FIRMA_2024.sqlite", std::ios::binary) << database;
+        // This thread's connection on the small disk, its shared index made while there is room.
+        if (!rt::sql::ConnectionFor(kvadrin::OWNERFIRME.view())) return "connect: " + rt::FileError();
+        kvtest::FillDisk(folder_);
+        const ChargeOutcome out = Create(5);
+        return std::string(out.created ? "created" : "refused") + "|" + rt::cp1250_to_utf8(out.message);
+    });
+    if (!answer) GTEST_SKIP() << "this system allows no user and mount namespace for a small disk";
+    EXPECT_EQ(answer->substr(0, 8), "refused|") << *answer;
+    EXPECT_NE(
+        answer->find("disk je pun (nema slobodnog mesta): u bazu podataka FIRMA_2024 ništa nije upisano"),
+        std::string::npos)
+        << *answer;
+    EXPECT_NE(answer->find("Podaci obračuna su ostali kakvi su bili."), std::string::npos) << *answer;
+}
 
 // A statement or row the database refuses, at each step of the creation: nothing of the
 // creation stays, the previous rows are as they were, and the message names the step and
