@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/system_error.h"
+#include "platform/core/text.h"
+
 namespace rt::report {
 namespace {
 
@@ -68,24 +71,16 @@ bool Lock(int fd, bool wait) {
 }  // namespace
 
 std::string WriteFailure(int err, const std::string& folder) {
+    // Where the folder itself is the cause, it is named; any other cause is the system
+    // error's own text, as the store and the firms list say it.
     const std::string where = folder.empty() ? std::string(".") : folder;
     switch (err) {
-        case ENOSPC: return "na disku nema mesta";
-        case EDQUOT: return "na disku je popunjen prostor koji korisnik sme da zauzme (kvota)";
         case EACCES:
         case EPERM: return "nema dozvole za pisanje u folder " + where;
         case EROFS: return "folder " + where + " je samo za čitanje";
         case ENOENT:
         case ENOTDIR: return "folder " + where + " ne postoji";
-        case EISDIR: return "pod tim imenom već postoji folder";
-        case ENAMETOOLONG: return "ime datoteke je predugačko";
-        case EIO: return "greška diska pri pisanju";
-        case EFBIG: return "datoteka je veća nego što sistem dozvoljava";
-        case EMFILE:
-        case ENFILE: return "otvoreno je previše datoteka";
-        case EBUSY:
-        case ETXTBSY: return "datoteka je zauzeta";
-        default: return "sistemska greška broj " + std::to_string(err);
+        default: return rt::cp1250_to_utf8(rt::SystemErrorText(err));
     }
 }
 
