@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -70,6 +71,8 @@ public:
     // Input seen by the server's application-wide filter for widgets of this window;
     // true when the event is consumed.
     bool OnKey(QWidget* receiver, QKeyEvent* event, bool shortcut_override);
+    // A hot key has been given to a widget of this window (its Shortcut event).
+    void RestoreMenuBar();
     bool OnMouse(QWidget* receiver, QMouseEvent* event);
     bool OnWheel(QWidget* receiver, QWheelEvent* event);
     void OnFocusIn(QWidget* receiver, Qt::FocusReason reason);
@@ -168,6 +171,9 @@ private:
     // refused text is dropped and the entry shows its value again.
     void SettleEntryForCancel();
     bool PressCancel();
+    // Whether a visible, enabled control of this window has the hot key (Alt+letter).
+    bool AnswersHotKey(const QKeySequence& key) const;
+    void SetMenuBarAside(const QKeyEvent& event);
     void Deliver(ui::InputEvent ev);
     void DeliverSelected(int feq);
     void ListRowChanged(Control& c, int row);
@@ -208,6 +214,8 @@ private:
     int last_selected_ = 0;
     int focus_wanted_ = 0;  // the control that has, or last had, the focus
     int refusing_ = 0;      // the entry whose text was refused, until it has the focus again
+    int held_ = 0;          // the refused entry whose word the user has not yet had: keys go nowhere
+    bool held_blocked_ = false;  // the word's box has blocked the window
     int last_key_ = 0;      // key code of the key being handled (NewSelection by keys)
     bool by_mouse_ = false;
     bool row_changed_in_press_ = false;
@@ -220,6 +228,7 @@ private:
     QRect placed_du_;  // the placement last applied or reported, in dialog units
     bool was_maximized_ = false, was_minimized_ = false;
     bool close_box_pressed_ = false;  // a left button went down on the child's close box
+    QPointer<QWidget> menu_bar_aside_;  // the frame's menu bar while a hot key of this window is given
 };
 
 // The drawing layer beneath a window's controls.
