@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include <QObject>
 #include <QKeySequence>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -214,11 +214,11 @@ private:
     int last_selected_ = 0;
     int focus_wanted_ = 0;  // the control that has, or last had, the focus
     int refusing_ = 0;      // the entry whose text was refused, until it has the focus again
-    int held_ = 0;          // the refused entry whose word the user has not yet had: keys go nowhere
-    bool held_blocked_ = false;  // the word's box has blocked the window
+    int held_ = 0;          // the refused entry whose word is still to be read: keys go nowhere
     int last_key_ = 0;      // key code of the key being handled (NewSelection by keys)
     bool by_mouse_ = false;
     bool row_changed_in_press_ = false;
+    bool held_blocked_ = false;  // the box of the held entry's word has blocked the window
     int default_button_ = 0;
     int cancel_button_ = 0;                    // the window's ?CANCEL button
     int cancel_pending_ = 0;                   // the entry left for the cancel button, its text not yet taken
@@ -228,7 +228,8 @@ private:
     QRect placed_du_;  // the placement last applied or reported, in dialog units
     bool was_maximized_ = false, was_minimized_ = false;
     bool close_box_pressed_ = false;  // a left button went down on the child's close box
-    QPointer<QWidget> menu_bar_aside_;  // the frame's menu bar while a hot key of this window is given
+    // The frame's menu bar while a hot key of this window is given.
+    QPointer<QWidget> menu_bar_aside_;
 };
 
 // The drawing layer beneath a window's controls.

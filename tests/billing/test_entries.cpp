@@ -172,7 +172,8 @@ TEST_F(UnitEntries, ARefusedAreaNeverStopsCancelInAnyOfItsWays) {
     ASSERT_NE(typed.find('x'), std::string::npos) << typed;
     driver.Keys(form_, {Key::Escape});
     EXPECT_EQ(driver.Answer("No"), kCancelQuestion);
-    driver.WaitUntil([&] { return driver.Focused(form_) == "?KVD:POVRSINA"; }, "the focus on the refused text");
+    driver.WaitUntil([&] { return driver.Focused(form_) == "?KVD:POVRSINA"; },
+                     "the focus on the refused text");
     EXPECT_EQ(driver.Text(form_, "?KVD:POVRSINA"), typed);
     EXPECT_FALSE(driver.MessageOpen());
     driver.Type(form_, "?KVD:POVRSINA", "12.75");
@@ -236,15 +237,34 @@ TEST_F(UnitEntries, AClickAfterARefusedAreaLeavesNothingTypedInIt) {
     EXPECT_EQ(StoredArea("T88"), "1.500000");
     std::string phone;
     OnThread([&] {
-        if (ReadRow(TableId::KVADRIN, "KVD:Po_broju", [] { KVD.BROJ = "T88"; })) phone = rt::clip(KVD.TELEFON.str());
+        if (ReadRow(TableId::KVADRIN, "KVD:Po_broju", [] { KVD.BROJ = "T88"; }))
+            phone = rt::clip(KVD.TELEFON.str());
     });
     EXPECT_EQ(phone, "555");
     CloseBrowse(RequestCompleted);
 }
 
+// A customer code the picture refused shows beside it the name of what the entry holds:
+// none, as no owner has such a code; mended, the owner's name is back.
+TEST_F(UnitEntries, ARefusedCustomerCodeShowsNoOwnersName) {
+    Start();
+    NewUnit("K1");
+    for (const char* typed : {"123456", "X", "-1"}) {
+        SCOPED_TRACE(typed);
+        driver.Type(form_, "?KVD:SHKORISNIKA", typed);
+        EXPECT_EQ(Word(), Refused("Šifra", typed, kCode));
+        driver.WaitUntil([&] { return Shows("?NAZ:NAZIV1").empty(); }, "no owner's name for the code");
+        EXPECT_EQ(driver.Text(form_, "?KVD:SHKORISNIKA"), typed);
+        driver.Type(form_, "?KVD:SHKORISNIKA", "12");
+        driver.WaitUntil([&] { return Shows("?NAZ:NAZIV1") == "Petar Petrović"; }, "the owner's name back");
+    }
+    driver.Press(form_, "?OK");
+    FormClosed();
+    CloseBrowse(RequestCompleted);
+}
+
 // In a unit that is only changed, a refused value that is the only change still asks
-// before the form closes, and No keeps it to be mended. A refused customer code shows no
-// owner's name beside it: no owner has such a code.
+// before the form closes, and No keeps it to be mended.
 TEST_F(UnitEntries, ARefusedValueInAChangedUnitAsksAndShowsWhatItHolds) {
     Start();
     NewUnit("C1");
