@@ -168,7 +168,7 @@ private:
     void Refuse(Control& c);
     // Cancel (its button, hot key, Escape, the close box) is never stopped by an entry: a
     // text the entry takes is taken first, so that the cancel question asks about it; a
-    // refused text is dropped and the entry shows its value again.
+    // refused text stays on the screen and is a change the question asks about too.
     void SettleEntryForCancel();
     bool PressCancel();
     // Whether a visible, enabled control of this window has the hot key (Alt+letter).

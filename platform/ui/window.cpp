@@ -380,9 +380,13 @@ std::string picture_hint(const Picture& p) {
             if (p.sign) return "upišite broj od -" + shown + " do " + shown + ".";
             return "upišite broj do " + shown + ", bez znaka minus.";
         }
-        case PictureKind::Date:
-            return "upišite datum kao " + trimmed(rt::format(rt::date(12, 31, 2024), p)) + " (godine " +
-                   std::to_string(kFirstTwoDigitYear) + "-" + std::to_string(kLastTwoDigitYear) + ").";
+        case PictureKind::Date: {
+            const std::string example = "upišite datum kao " + trimmed(rt::format(rt::date(12, 31, 2024), p));
+            // A two-digit year stands for the years it can show again.
+            if (p.format != 1 && p.format != 5) return example + ".";
+            return example + " (godine " + std::to_string(kFirstTwoDigitYear) + "-" +
+                   std::to_string(kLastTwoDigitYear) + ").";
+        }
         case PictureKind::Time:
             return "upišite vreme kao " + trimmed(rt::format((23 * 3600 + 59 * 60) * 100 + 1, p)) + ".";
         default: return {};
@@ -391,7 +395,7 @@ std::string picture_hint(const Picture& p) {
 
 }  // namespace
 
-// "Polje "Povrsina" ne prima "NaN": upišite broj do 9999999.99, bez znaka minus." (CP1250)
+// "Polje "Povrsina" ne prima "NaN": upišite broj do 999999.99, bez znaka minus." (CP1250)
 std::string Window::Impl::refused_word(const ControlRec& c, const std::string& text) const {
     std::string name;
     // The entry's prompt: the prompt declared right before it.
