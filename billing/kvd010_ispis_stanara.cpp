@@ -1,8 +1,8 @@
 // The list of tenants. Before anything is opened the user chooses the order in "Select the
-// Order" (double click, OK or Cancel; Cancel ends the procedure without a table opened or
-// anything printed). The view of the units with their partners is sorted by the chosen
-// order; the units browse's query, handed over in QBEFILTER, filters it once and is
-// cleared, so the next list without a query shows every unit.
+// Order" (double click, Enter or OK; Cancel or Escape, which end the procedure without a
+// table opened or anything printed). The view of the units with their partners is sorted
+// by the chosen order; the units browse's query, handed over in QBEFILTER, filters it once
+// and is cleared, so the next list without a query shows every unit.
 #include "billing/kvd010_ispis_stanara.h"
 
 #include <string>
@@ -50,6 +50,10 @@ std::string ChooseOrder(bool& cancelled) {
     w.Open();
     w.Set(list, Prop::Selected, 1);
     w.Alert(list, Key::MouseLeft2);
+    // As a dialog answers the keyboard: Enter on the list takes the default (OK), Escape
+    // anywhere cancels.
+    w.Alert(list, Key::Enter);
+    w.Alert(0, Key::Escape);
     w.Select(list);
     auto chosen = [&] {
         const long row = w.Get(list, Prop::Selected);
@@ -59,13 +63,14 @@ std::string ChooseOrder(bool& cancelled) {
     while (w.Accept()) {
         const int event = w.event();
         if (event == Event::CloseWindow || event == Event::CloseDown) break;
-        const bool double_click =
-            event == Event::AlertKey && w.field() == list && w.keycode() == Key::MouseLeft2;
-        if (double_click || (event == Event::Accepted && w.field() == ok)) {
+        const bool on_list = event == Event::AlertKey && w.field() == list &&
+                             (w.keycode() == Key::MouseLeft2 || w.keycode() == Key::Enter);
+        const bool escape = event == Event::AlertKey && w.field() == 0 && w.keycode() == Key::Escape;
+        if (on_list || (event == Event::Accepted && w.field() == ok)) {
             choice = chosen();
             cancelled = false;
             w.Post(Event::CloseWindow);
-        } else if (event == Event::Accepted && w.field() == cancel) {
+        } else if (escape || (event == Event::Accepted && w.field() == cancel)) {
             choice.clear();
             cancelled = true;
             w.Post(Event::CloseWindow);

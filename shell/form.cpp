@@ -295,7 +295,9 @@ bool FormController::AcceptAllFields() {
             w.Get(feq, Prop::ReadOnly))
             continue;
         const bool code = IsCodeEntry(feq);
-        const bool taken = code ? NormaliseCode(feq) : w.Update(feq);
+        // A text the entry refused is what the user sees: the old value is not saved in
+        // its place.
+        const bool taken = !w.Refused(feq) && (code ? NormaliseCode(feq) : w.Update(feq));
         if (taken && IsKeyEntry(feq)) DropLeadingBlanks(feq);
         // A required code is missing when it is zero ("00000", an empty entry normalised),
         // unless a lookup decides about it.
@@ -404,10 +406,23 @@ void FormController::Reset(int force) {
     FORCEDRESET += force;
     if (w.IsOpen() && w.Get(0, Prop::AcceptAll) != 0) return;
     for (const FormLookup& l : lookups_) {
+        // The entry shows a text its picture refused: no row has such a code, so the
+        // looked-up record is cleared as for an unknown code, and the name beside the
+        // entry is that of what the entry holds, not of the variable's old code.
+        if (w.IsOpen() && w.Refused(l.entry)) {
+            if (l.table && l.table->FILE) l.table->FILE->Clear();
+            continue;
+        }
         if (l.to_key) l.to_key();
         if (l.table) l.table->Fetch(l.key);
     }
     ProcedureController::Reset(force);
+}
+
+int FormController::OnRejected() {
+    // A lookup entry that refused its text shows beside it what that text finds: nothing.
+    if (LookupOfEntry(window().field())) Reset(0);
+    return ProcedureController::OnRejected();
 }
 
 int FormController::OnAccepted() {

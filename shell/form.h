@@ -88,6 +88,7 @@ public:
     int PrepareRequest() override;
     void Reset(int force = 0) override;
     int OnAccepted() override;
+    int OnRejected() override;
     int OnCompleted() override;
     int CompleteDelete() override;
     int SaveInserted() override;

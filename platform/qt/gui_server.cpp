@@ -490,6 +490,11 @@ bool GuiServer::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Wheel:
         case QEvent::FocusIn:
         case QEvent::FocusOut: break;
+        case QEvent::Shortcut:
+            // A hot key given to a control: the frame's menu bar, set aside while the
+            // toolkit chose among the window's controls, takes part again.
+            if (QtWindow* w = WindowOfWidget(watched)) w->RestoreMenuBar();
+            return false;
         case QEvent::WindowActivate:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                 if (QtWindow* w = WindowOfWidget(watched)) {

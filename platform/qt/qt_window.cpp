@@ -858,6 +858,10 @@ void QtWindow::Show() {
 }
 
 void QtWindow::SetBlocked(bool blocked) {
+    // The box that tells of a refused entry blocks the window; once it is answered, keys
+    // reach the window again (and the entry, which gets the focus back).
+    if (held_ && blocked) held_blocked_ = true;
+    if (held_ && !blocked && held_blocked_) held_ = 0;
     modal_ = blocked;
     RefreshBlocked();
 }
@@ -988,7 +992,9 @@ bool QtWindow::FinishEntry(Control& c) {
     std::string cp = ToCp1250(text);
     const ui::ControlDef* d = c.st.def;
     if (d && !Acceptable(*d, cp)) {
-        Refuse(c);
+        // A window that a box or a newer window just disabled takes the focus from the
+        // entry: its text stays for when the window is back.
+        if (!blocked_) Refuse(c);
         return false;
     }
     c.shown = text;
@@ -1029,10 +1035,14 @@ void QtWindow::SettleEntryForCancel() {
     if (!c || !ui::KindTraits(c->st.kind).line_entry) return;
     auto* e = qobject_cast<QLineEdit*>(c->w);
     if (!e || e->isReadOnly() || e->text() == c->shown) return;
-    if (c->st.def && !Acceptable(*c->st.def, ToCp1250(e->text())))
-        e->setText(c->shown);
-    else
+    if (c->st.def && !Acceptable(*c->st.def, ToCp1250(e->text()))) {
+        // The refused text stays on the screen and counts as a change: the cancel question
+        // asks about it, and No leaves it to be mended. Without a text: nothing to tell.
+        focus_wanted_ = c->st.feq;
+        Deliver(Ev(Event::Rejected, c->st.feq));
+    } else {
         FinishEntry(*c);
+    }
 }
 
 bool QtWindow::PressCancel() {
@@ -1044,13 +1054,24 @@ bool QtWindow::PressCancel() {
 }
 
 void QtWindow::Refuse(Control& c) {
-    ui::Beep();
     auto* e = qobject_cast<QLineEdit*>(c.w);
+    const int feq = c.st.feq;
+    // The focus stays on the entry, and the user is told why (Rejected with the text).
+    // Until that word has been read, keys typed in the window go nowhere: they were meant
+    // for where the user looked or clicked, never for the refused text.
+    focus_wanted_ = feq;
+    if (held_ != feq) {
+        ui::Beep();
+        held_ = feq;
+        held_blocked_ = false;
+        InputEvent ev = Ev(Event::Rejected, feq);
+        ev.text = ToCp1250(e ? e->text() : FromCp1250(c.st.text));
+        Deliver(ev);
+    }
     if (e && e->hasFocus()) {
         e->selectAll();
         return;
     }
-    const int feq = c.st.feq;
     refusing_ = feq;
     QTimer::singleShot(0, this, [this, feq] {
         if (refusing_ != feq) return;  // cancelled meanwhile
@@ -1064,11 +1085,62 @@ void QtWindow::Refuse(Control& c) {
     });
 }
 
+bool QtWindow::AnswersHotKey(const QKeySequence& key) const {
+    for (const auto& [feq, c] : ctls_) {
+        if (!c.w || c.in_toolbar || !c.w->isVisible() || !c.w->isEnabled()) continue;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(c.w)) {
+            if (l->buddy()) text = l->text();  // a prompt without a control takes no hot key
+        } else if (auto* b = qobject_cast<QAbstractButton*>(c.w)) {
+            text = b->text();
+        } else if (auto* g = qobject_cast<QGroupBox*>(c.w)) {
+            text = g->title();
+        } else if (auto* t = qobject_cast<QTabWidget*>(c.w)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabEnabled(i) && QKeySequence::mnemonic(t->tabText(i)) == key) return true;
+        }
+        if (!text.isEmpty() && QKeySequence::mnemonic(text) == key) return true;
+    }
+    return false;
+}
+
+// The toolkit offers Alt with a letter to every widget of the frame's top-level window
+// that has it, the frame's menu bar among them, and gives it to one of them by turns. In
+// the window the user works in, its own controls' hot keys come first: while the toolkit
+// picks, the menu bar sits out when one of this window's controls answers the letter. The
+// bar takes part again as soon as the key has been given (RestoreMenuBar).
+void QtWindow::SetMenuBarAside(const QKeyEvent& event) {
+    if (!parent_area_ || event.modifiers() != Qt::AltModifier) return;
+    if (event.key() < Qt::Key_0 || event.key() > Qt::Key_Z) return;
+    auto* frame = qobject_cast<QMainWindow*>(parent_area_->window());
+    QWidget* bar = frame ? frame->menuWidget() : nullptr;
+    if (!bar || !bar->isEnabled()) return;
+    if (!AnswersHotKey(QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(event.key())))))
+        return;
+    bar->setEnabled(false);
+    menu_bar_aside_ = bar;
+    // Should no widget get the key at all, the bar is back once the key has been handled.
+    QTimer::singleShot(0, this, [this] { RestoreMenuBar(); });
+}
+
+void QtWindow::RestoreMenuBar() {
+    if (!menu_bar_aside_) return;
+    QPointer<QWidget> bar = menu_bar_aside_;
+    menu_bar_aside_ = nullptr;
+    if (bar) bar->setEnabled(true);
+}
+
 bool QtWindow::OnKey(QWidget* receiver, QKeyEvent* event, bool shortcut_override) {
     QWidget* focus = QApplication::focusWidget();
     bool first =
         receiver == focus || receiver == pressing_ || (!focus && (receiver == top_ || receiver == client_));
+    if (!shortcut_override) RestoreMenuBar();
     if (!first) return false;
+    if (held_) {
+        // A refused entry's word is on its way: the key is no one's.
+        event->accept();
+        return true;
+    }
     int code = KeyCodeOf(*event);
     Control* c = ControlOf(receiver);
     // The printable character the key types (Š, ć, "/", "-" ...), in CP1250; a control
@@ -1093,6 +1165,7 @@ bool QtWindow::OnKey(QWidget* receiver, QKeyEvent* event, bool shortcut_override
             event->accept();
             return true;
         }
+        SetMenuBarAside(*event);
         return false;
     }
     if (blocked_) return true;
@@ -1243,8 +1316,9 @@ bool QtWindow::OnWheel(QWidget* receiver, QWheelEvent* event) {
 void QtWindow::OnFocusIn(QWidget* receiver, Qt::FocusReason) {
     Control* c = ControlOf(receiver);
     if (!c || c->in_toolbar) return;
-    if (ui::TakesFocus(c->st.kind) || c->st.kind == Ctl::Option) focus_wanted_ = c->st.feq;
+    // Passing through on the way back to a refused entry: the entry stays the one wanted.
     if (refusing_ && c->st.feq != refusing_) return;
+    if (ui::TakesFocus(c->st.kind) || c->st.kind == Ctl::Option) focus_wanted_ = c->st.feq;
     DeliverSelected(c->st.feq);
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -70,6 +71,8 @@ public:
     // Input seen by the server's application-wide filter for widgets of this window;
     // true when the event is consumed.
     bool OnKey(QWidget* receiver, QKeyEvent* event, bool shortcut_override);
+    // A hot key has been given to a widget of this window (its Shortcut event).
+    void RestoreMenuBar();
     bool OnMouse(QWidget* receiver, QMouseEvent* event);
     bool OnWheel(QWidget* receiver, QWheelEvent* event);
     void OnFocusIn(QWidget* receiver, Qt::FocusReason reason);
@@ -165,9 +168,12 @@ private:
     void Refuse(Control& c);
     // Cancel (its button, hot key, Escape, the close box) is never stopped by an entry: a
     // text the entry takes is taken first, so that the cancel question asks about it; a
-    // refused text is dropped and the entry shows its value again.
+    // refused text stays on the screen and is a change the question asks about too.
     void SettleEntryForCancel();
     bool PressCancel();
+    // Whether a visible, enabled control of this window has the hot key (Alt+letter).
+    bool AnswersHotKey(const QKeySequence& key) const;
+    void SetMenuBarAside(const QKeyEvent& event);
     void Deliver(ui::InputEvent ev);
     void DeliverSelected(int feq);
     void ListRowChanged(Control& c, int row);
@@ -208,9 +214,11 @@ private:
     int last_selected_ = 0;
     int focus_wanted_ = 0;  // the control that has, or last had, the focus
     int refusing_ = 0;      // the entry whose text was refused, until it has the focus again
+    int held_ = 0;          // the refused entry whose word is still to be read: keys go nowhere
     int last_key_ = 0;      // key code of the key being handled (NewSelection by keys)
     bool by_mouse_ = false;
     bool row_changed_in_press_ = false;
+    bool held_blocked_ = false;  // the box of the held entry's word has blocked the window
     int default_button_ = 0;
     int cancel_button_ = 0;                    // the window's ?CANCEL button
     int cancel_pending_ = 0;                   // the entry left for the cancel button, its text not yet taken
@@ -220,6 +228,8 @@ private:
     QRect placed_du_;  // the placement last applied or reported, in dialog units
     bool was_maximized_ = false, was_minimized_ = false;
     bool close_box_pressed_ = false;  // a left button went down on the child's close box
+    // The frame's menu bar while a hot key of this window is given.
+    QPointer<QWidget> menu_bar_aside_;
 };
 
 // The drawing layer beneath a window's controls.

@@ -184,13 +184,19 @@ int WindowController::OnCompleted() {
 }
 
 int WindowController::OnCloseEvent() {
-    // Closing after a completion, or with nothing to ask about, goes ahead.
-    if (RESPONSE == kResponseCompleted || CANCELACTION == 0 || !RecordChanged()) {
+    // Closing after a completion, or with nothing to ask about, goes ahead. A text that an
+    // entry refused is a change too: the user typed it, and it goes with the form.
+    const int refused = window_ && window_->IsOpen() ? window_->RefusedControl() : 0;
+    if (RESPONSE == kResponseCompleted || CANCELACTION == 0 || (!RecordChanged() && !refused)) {
         if (RESPONSE == 0) RESPONSE = kResponseCancelled;
         return kLevelGoOn;
     }
     if (ERRORS && ERRORS->RaiseMessage(Msg::ConfirmCancel) != Level::Benign) {
-        SelectFirstField();
+        // Back to the refused text, to be mended; else to the first field.
+        if (refused)
+            window_->Select(refused);
+        else
+            SelectFirstField();
         return kLevelConsumed;  // the window stays open
     }
     RESPONSE = kResponseCancelled;

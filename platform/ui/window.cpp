@@ -4,11 +4,13 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "platform/core/datetime.h"
 #include "platform/core/numeric.h"
 #include "platform/core/picture.h"
 #include "platform/core/process.h"
@@ -116,6 +118,9 @@ struct ControlRec {
     bool dirty = false;
     std::string shown;  // the text Display last showed (at first the resource's)
     bool touched = false;
+    // The screen shows a text its picture refused: what the user typed is not in the
+    // variable. Cleared when the control takes a text or shows another one.
+    bool refused = false;
     std::vector<int> radios;  // an option group's radios, in order
 };
 
@@ -142,6 +147,8 @@ struct Window::Impl {
     int ev = 0, ev_feq = 0, ev_key = 0, ev_col = 0;
     std::string ev_char;
     Clock::time_point next_timer{};
+    // What the user is told of a refused entry, once the procedure has had the event.
+    std::string word;
 
     ControlRec* find(int feq) {
         auto it = index.find(feq);
@@ -157,8 +164,10 @@ struct Window::Impl {
         if (c.st.text != t) {
             c.st.text = std::move(t);
             c.dirty = true;
+            c.refused = false;  // the screen shows the new text in place of a refused one
         }
     }
+    std::string refused_word(const ControlRec& c, const std::string& text) const;
     template <typename T>
     void set_field(ControlRec& c, T& field, T v) {
         if (field != v) {
@@ -367,6 +376,70 @@ void Window::Impl::display(ControlRec& c, bool reset_touched) {
     if (reset_touched) c.touched = false;
 }
 
+namespace {
+
+std::string trimmed(std::string_view s) { return rt::clip(rt::left(s)); }
+
+// A prompt's text as the user reads it: without its hot-key mark and its colon.
+std::string prompt_name(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    out = trimmed(out);
+    while (!out.empty() && out.back() == ':') out.pop_back();
+    return trimmed(out);
+}
+
+// What a number, date or time picture takes, as the user would type it (UTF-8).
+std::string picture_hint(const Picture& p) {
+    switch (p.kind) {
+        case PictureKind::Number: {
+            // The largest number the picture shows, nines in every digit it has room for,
+            // written as it is typed: without the thousands separators.
+            Picture typed = p;
+            typed.grouping = 0;
+            std::string shown;
+            for (int digits = 1; digits <= 15; ++digits) {
+                const double nines = std::pow(10.0, digits) - std::pow(10.0, -p.decimals);
+                if (rt::format(nines, p).find('#') != std::string::npos) break;
+                shown = trimmed(rt::format(nines, typed));
+            }
+            if (shown.empty()) return "upišite broj.";
+            if (p.sign) return "upišite broj od -" + shown + " do " + shown + ".";
+            return "upišite broj do " + shown + ", bez znaka minus.";
+        }
+        case PictureKind::Date: {
+            const std::string example = "upišite datum kao " + trimmed(rt::format(rt::date(12, 31, 2024), p));
+            // A two-digit year stands for the years it can show again.
+            if (p.format != 1 && p.format != 5) return example + ".";
+            return example + " (godine " + std::to_string(kFirstTwoDigitYear) + "-" +
+                   std::to_string(kLastTwoDigitYear) + ").";
+        }
+        case PictureKind::Time:
+            return "upišite vreme kao " + trimmed(rt::format((23 * 3600 + 59 * 60) * 100 + 1, p)) + ".";
+        default: return {};
+    }
+}
+
+}  // namespace
+
+// "Polje "Povrsina" ne prima "NaN": upišite broj do 999999.99, bez znaka minus." (CP1250)
+std::string Window::Impl::refused_word(const ControlRec& c, const std::string& text) const {
+    std::string name;
+    // The entry's prompt: the prompt declared right before it.
+    if (auto it = index.find(c.st.feq); it != index.end() && it->second > 0) {
+        const ControlRec& before = controls[it->second - 1];
+        if (before.st.kind == Ctl::Prompt) name = prompt_name(before.st.text);
+    }
+    std::string word = name.empty() ? "Ovo polje ne prima \"" : "Polje \"" + name + "\" ne prima \"";
+    word += trimmed(text) + "\"";
+    const auto p = parse_picture(c.st.def->picture);
+    const std::string hint = p ? rt::utf8_to_cp1250(picture_hint(*p)) : std::string();
+    return word + (hint.empty() ? "." : ": " + hint);
+}
+
 bool Window::Impl::update(ControlRec& c) {
     if (!c.use.bound() || !KindTraits(c.st.kind).updates_variable) return true;
     // A text that is still what Display showed leaves the variable as it is, so that a
@@ -456,6 +529,19 @@ void Window::Impl::flush() {
 bool Window::Impl::apply(const InputEvent& in) {
     // The back end shows these changes already; they are not sent back.
     ControlRec* c = in.feq ? find(in.feq) : nullptr;
+    if (in.event == Event::Rejected) {
+        // An entry keeps a text its picture refused: the variable keeps its value, the
+        // screen the user's text. With the text the user is told why, after the procedure
+        // has had the event (a lookup beside the entry then shows what it holds).
+        if (!c) return false;
+        c->refused = true;
+        if (in.text) word = refused_word(*c, *in.text);
+        ev = in.event;
+        ev_feq = in.feq;
+        ev_key = ev_col = 0;
+        ev_char.clear();
+        return true;
+    }
     if (c && in.selected) {
         c->st.selected = *in.selected;
         if (c->st.kind == Ctl::Option && *in.selected >= 1 &&
@@ -466,6 +552,7 @@ bool Window::Impl::apply(const InputEvent& in) {
     if (c && in.text) {
         if (*in.text != c->st.text) c->touched = true;
         c->st.text = *in.text;
+        c->refused = false;
     }
     if (c && in.format) c->st.format = *in.format;
     switch (in.event) {
@@ -874,6 +961,17 @@ void Window::Select(int feq) {
 
 int Window::FocusedControl() const { return impl_->focus; }
 
+bool Window::Refused(int feq) const {
+    const ControlRec* c = impl_->find(feq);
+    return c && c->refused;
+}
+
+int Window::RefusedControl() const {
+    for (const ControlRec& c : impl_->controls)
+        if (c.refused) return c.st.feq;
+    return 0;
+}
+
 namespace {
 // The alert keys of a control (or of the window, feq 0) with the dirty flag their changes
 // set; no keys for an unknown control.
@@ -978,6 +1076,12 @@ bool Window::Accept() {
     for (;;) {
         if (!m.open) return false;
         m.flush();
+        if (!m.word.empty()) {
+            const std::string word = std::move(m.word);
+            m.word.clear();
+            Message(word, {}, Icon::Exclamation);
+            continue;
+        }
         detail::QueuedEvent got;
         bool timer = false;
         {

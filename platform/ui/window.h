@@ -122,6 +122,10 @@ public:
 
     void Select(int feq);  // move the focus (0: the first control that takes it)
     int FocusedControl() const;
+    // An entry that shows a text its picture refused (Rejected): the user typed it and it
+    // is not in the variable. RefusedControl: the first such control, 0 for none.
+    bool Refused(int feq) const;
+    int RefusedControl() const;
 
     // Alert keys: a key declared for a control (or the window, feq 0) raises AlertKey
     // instead of reaching the control.

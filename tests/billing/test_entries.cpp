@@ -33,6 +33,13 @@ namespace {
 constexpr const char* kCancelQuestion = "Are you sure you want to cancel?";
 constexpr const char* kPasteTitle = "Nalepljeni tekst";
 constexpr const char* kOneLeftOut = "Iz nalepljenog teksta izostavljen je znak koji se ne može sačuvati.";
+// What the user is told of a text an entry refused (UTF-8): its prompt, the text, and what
+// the picture takes.
+std::string Refused(const std::string& prompt, const std::string& text, const std::string& takes) {
+    return "Polje \"" + prompt + "\" ne prima \"" + text + "\": upišite " + takes + ".";
+}
+const std::string kArea = "broj do 999999.99, bez znaka minus";
+const std::string kCode = "broj do 99999, bez znaka minus";
 
 // A register's browse started as the frame's menu starts it, with the steps of its form.
 class EntryGui : public kvtest::RegisterGui {
@@ -66,6 +73,21 @@ protected:
         driver.Keys(form_, {Key::Ctrl | 'V'});
     }
     void Leave() { driver.Keys(form_, {Key::Tab}); }
+    // Keys as the keyboard sends them to whatever has the focus now, without waiting for
+    // the windows first (a user typing on after a click); nothing when no widget has it.
+    void KeysToFocus(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        for (QChar ch : text) {
+            QWidget* target = QApplication::focusWidget();
+            if (!target) return;
+            const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+            const QString typed = modifiers == Qt::NoModifier ? QString(ch) : QString();
+            QTest::sendKeyEvent(QTest::Press, target, key, typed, modifiers);
+            if (QApplication::focusWidget()) target = QApplication::focusWidget();
+            QTest::sendKeyEvent(QTest::Release, target, key, typed, modifiers);
+        }
+    }
+    // The word on a refused entry, once it shows; answered with OK.
+    std::string Word() { return driver.Answer("OK"); }
     // Cancel of a changed form, its question answered Yes, and the form gone.
     void CancelForm() {
         driver.Press(form_, "?CANCEL");
@@ -118,8 +140,9 @@ protected:
     }
 };
 
-// A text the area's picture refuses keeps the focus with a beep; then every way of Cancel
-// reaches the cancel question, the refused text goes with the form, and nothing is stored.
+// A text the area's picture refuses keeps the focus with a beep and a word that says what
+// the area takes; then every way of Cancel reaches the cancel question, the refused text
+// goes with the form, and nothing is stored.
 TEST_F(UnitEntries, ARefusedAreaNeverStopsCancelInAnyOfItsWays) {
     struct Way {
         const char* name;
@@ -139,6 +162,7 @@ TEST_F(UnitEntries, ARefusedAreaNeverStopsCancelInAnyOfItsWays) {
             const int beeps = Beeps();
             driver.Type(form_, "?KVD:POVRSINA", refused);
             WaitBeep(beeps, refused);
+            EXPECT_EQ(Word(), Refused("Povrsina", refused, kArea));
             driver.WaitUntil([&] { return driver.Focused(form_) == "?KVD:POVRSINA"; }, "the focus kept");
             EXPECT_EQ(driver.Text(form_, "?KVD:POVRSINA"), refused);
             way.cancel();
@@ -148,24 +172,146 @@ TEST_F(UnitEntries, ARefusedAreaNeverStopsCancelInAnyOfItsWays) {
             EXPECT_EQ(StoredArea("T1"), "");
         }
     }
-    // No keeps the form, the refused text dropped: the area shows its value again, and the
-    // unit is saved with it.
+    // No keeps the form and the typed text, the focus back on it to be mended (no word
+    // before the question: Escape asks about it); mended, the unit is saved with it.
     NewUnit("T2");
     driver.Type(form_, "?KVD:POVRSINA", "12.5");
     driver.Focus(form_, "?KVD:POVRSINA");
     driver.Chars(form_, "x");
+    const std::string typed = driver.Text(form_, "?KVD:POVRSINA");
+    ASSERT_NE(typed.find('x'), std::string::npos) << typed;
     driver.Keys(form_, {Key::Escape});
     EXPECT_EQ(driver.Answer("No"), kCancelQuestion);
-    driver.WaitUntil([&] { return Shows("?KVD:POVRSINA") == "12.50"; }, "the area shown again");
+    driver.WaitUntil([&] { return driver.Focused(form_) == "?KVD:POVRSINA"; },
+                     "the focus on the refused text");
+    EXPECT_EQ(driver.Text(form_, "?KVD:POVRSINA"), typed);
+    EXPECT_FALSE(driver.MessageOpen());
+    driver.Type(form_, "?KVD:POVRSINA", "12.75");
     driver.Press(form_, "?OK");
     FormClosed();
-    EXPECT_EQ(StoredArea("T2"), "12.500000");
-    // An unchanged form closes at once on Escape, even with a refused text in its entry.
+    EXPECT_EQ(StoredArea("T2"), "12.750000");
+    // A refused text is a change even when it is the only one: Escape asks about it.
     NewRecord();
     driver.Type(form_, "?KVD:POVRSINA", "NaN");
+    EXPECT_EQ(Word(), Refused("Povrsina", "NaN", kArea));
     driver.Keys(form_, {Key::Escape});
+    EXPECT_EQ(driver.Answer("Yes"), kCancelQuestion);
     FormClosed();
-    EXPECT_FALSE(driver.MessageOpen());
+    CloseBrowse(RequestCompleted);
+}
+
+// After a refused area the focus stays on it, and a click elsewhere and what is typed after
+// it never land in it: the click refuses the text again with its word, the keys typed
+// before the word was read go nowhere, and OK stores nothing. Mended, the area and the
+// telephone are stored as typed.
+TEST_F(UnitEntries, AClickAfterARefusedAreaLeavesNothingTypedInIt) {
+    Start();
+    for (const char* refused : {"NaN", "1,5"}) {
+        SCOPED_TRACE(refused);
+        NewUnit("T88");
+        driver.Type(form_, "?KVD:VLASNIK", "X");
+        driver.Type(form_, "?KVD:POVRSINA", refused);
+        EXPECT_EQ(Word(), Refused("Povrsina", refused, kArea));
+        driver.WaitUntil([&] { return driver.Focused(form_) == "?KVD:POVRSINA"; }, "the focus kept");
+
+        const int beeps = Beeps();
+        driver.Click(form_, "?KVD:TELEFON");
+        KeysToFocus("5");  // at once, while the click's focus is still on the telephone
+        driver.WaitUntil([&] { return driver.Focused(form_) == "?KVD:POVRSINA" || driver.MessageOpen(); },
+                         "the focus back on the area");
+        // Typed on, and OK by its hot key, on the refused area (or on the word once it shows).
+        if (auto* area = qobject_cast<QLineEdit*>(driver.Widget(form_, "?KVD:POVRSINA"))) {
+            QTest::keyClicks(area, "55");
+            QTest::keyClick(area, Qt::Key_O, Qt::AltModifier);
+        }
+        driver.Pump();
+        WaitBeep(beeps, "the click");
+        EXPECT_EQ(driver.MessageText(), Refused("Povrsina", refused, kArea));
+        EXPECT_EQ(StoredArea("T88"), "");
+        if (driver.MessageOpen()) Word();
+        driver.WaitUntil([&] { return driver.Focused(form_) == "?KVD:POVRSINA"; }, "the focus on the area");
+        EXPECT_EQ(driver.Text(form_, "?KVD:POVRSINA"), refused);
+        EXPECT_EQ(driver.Text(form_, "?KVD:TELEFON"), "");
+        EXPECT_EQ(driver.Caption(form_), "Record Will Be Added");
+        if (std::string(refused) == "NaN") {
+            CancelForm();
+            continue;
+        }
+        // Mended: the click goes where it was made, and the keys after it with it.
+        driver.Type(form_, "?KVD:POVRSINA", "1.5");
+        driver.Click(form_, "?KVD:TELEFON");
+        KeysToFocus("555");
+        driver.Keys(form_, {Key::Alt | 'O'});
+        FormClosed();
+    }
+    EXPECT_EQ(StoredArea("T88"), "1.500000");
+    std::string phone;
+    OnThread([&] {
+        if (ReadRow(TableId::KVADRIN, "KVD:Po_broju", [] { KVD.BROJ = "T88"; }))
+            phone = rt::clip(KVD.TELEFON.str());
+    });
+    EXPECT_EQ(phone, "555");
+    CloseBrowse(RequestCompleted);
+}
+
+// A customer code the picture refused shows beside it the name of what the entry holds:
+// none, as no owner has such a code; mended, the owner's name is back.
+TEST_F(UnitEntries, ARefusedCustomerCodeShowsNoOwnersName) {
+    Start();
+    NewUnit("K1");
+    for (const char* typed : {"123456", "X", "-1"}) {
+        SCOPED_TRACE(typed);
+        driver.Type(form_, "?KVD:SHKORISNIKA", typed);
+        EXPECT_EQ(Word(), Refused("Šifra", typed, kCode));
+        driver.WaitUntil([&] { return Shows("?NAZ:NAZIV1").empty(); }, "no owner's name for the code");
+        EXPECT_EQ(driver.Text(form_, "?KVD:SHKORISNIKA"), typed);
+        driver.Type(form_, "?KVD:SHKORISNIKA", "12");
+        driver.WaitUntil([&] { return Shows("?NAZ:NAZIV1") == "Petar Petrović"; }, "the owner's name back");
+    }
+    driver.Press(form_, "?OK");
+    FormClosed();
+    CloseBrowse(RequestCompleted);
+}
+
+// In a unit that is only changed, a refused value that is the only change still asks
+// before the form closes, and No keeps it to be mended.
+TEST_F(UnitEntries, ARefusedValueInAChangedUnitAsksAndShowsWhatItHolds) {
+    Start();
+    NewUnit("C1");
+    driver.Type(form_, "?KVD:POVRSINA", "40");
+    driver.Press(form_, "?OK");
+    FormClosed();
+    WaitRows(1, "the unit");
+    struct Case {
+        const char* label;
+        const char* prompt;
+        const char* typed;
+        const std::string& takes;
+    };
+    const Case cases[] = {
+        {"?KVD:POVRSINA", "Povrsina", "-5", kArea},
+        {"?KVD:SHKORISNIKA", "Šifra", "X", kCode},
+        {"?KVD:SHKORISNIKA", "Šifra", "123456", kCode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PickRow(1);
+        KeyOnList(Key::Enter);
+        WaitForm("Record Will Be Changed");
+        EXPECT_EQ(Shows("?NAZ:NAZIV1"), "Petar Petrović");
+        driver.Type(form_, c.label, c.typed);
+        EXPECT_EQ(Word(), Refused(c.prompt, c.typed, c.takes));
+        if (std::string(c.label) == "?KVD:SHKORISNIKA")
+            driver.WaitUntil([&] { return Shows("?NAZ:NAZIV1").empty(); }, "no owner's name for the code");
+        driver.Keys(form_, {Key::Escape});
+        EXPECT_EQ(driver.Answer("No"), kCancelQuestion);
+        driver.WaitUntil([&] { return driver.Focused(form_) == c.label; }, "the focus on the refused text");
+        EXPECT_EQ(driver.Text(form_, c.label), c.typed);
+        driver.Keys(form_, {Key::Escape});
+        EXPECT_EQ(driver.Answer("Yes"), kCancelQuestion);
+        FormClosed();
+        EXPECT_EQ(StoredArea("C1"), "40.000000");
+    }
     CloseBrowse(RequestCompleted);
 }
 
@@ -432,8 +578,8 @@ protected:
     }
 };
 
-// A customer code past its five digits is refused with a beep and keeps the focus; it is
-// never made "00000".
+// A customer code past its five digits is refused with a beep and a word and keeps the
+// focus; it is never made "00000".
 TEST_F(OwnerEntries, ACodePastItsFiveDigitsIsRefusedWithABeep) {
     struct Case {
         const char* typed;
@@ -456,6 +602,7 @@ TEST_F(OwnerEntries, ACodePastItsFiveDigitsIsRefusedWithABeep) {
             EXPECT_EQ(Beeps(), beeps);
         } else {
             WaitBeep(beeps, c.typed);
+            EXPECT_EQ(Word(), Refused("ŠIFRA", c.typed, kCode));
             driver.WaitUntil([&] { return driver.Focused(form_) == "?NAZ:ANALITIKA"; }, "the focus kept");
             EXPECT_EQ(driver.Text(form_, "?NAZ:ANALITIKA"), c.typed);  // kept to be mended, not "00000"
         }
@@ -467,6 +614,7 @@ TEST_F(OwnerEntries, ACodePastItsFiveDigitsIsRefusedWithABeep) {
     const int beeps = Beeps();
     driver.Press(form_, "?OK");
     WaitBeep(beeps, "OK");
+    EXPECT_EQ(Word(), Refused("ŠIFRA", "654321", kCode));
     driver.WaitUntil([&] { return driver.Focused(form_) == "?NAZ:ANALITIKA"; }, "the focus kept on OK");
     EXPECT_EQ(driver.Caption(form_), "Record Will Be Added");
     EXPECT_FALSE(driver.MessageOpen());
@@ -520,7 +668,7 @@ protected:
     }
 };
 
-// A date the two-digit year of @d5 cannot show again is refused with a beep.
+// A date the two-digit year of @d5 cannot show again is refused with a beep and a word.
 TEST_F(RunEntries, ADateOutsideTheTwoDigitYearIsRefused) {
     struct Case {
         const char* typed;
@@ -544,6 +692,7 @@ TEST_F(RunEntries, ADateOutsideTheTwoDigitYearIsRefused) {
         driver.Type(form_, "?OBR:DATUM", c.typed);
         if (!c.stored) {
             WaitBeep(beeps, c.typed);
+            EXPECT_EQ(Word(), Refused("DATUM", c.typed, "datum kao 31/12/24 (godine 1980-2079)"));
             driver.WaitUntil([&] { return driver.Focused(form_) == "?OBR:DATUM"; }, "the focus kept");
             EXPECT_EQ(driver.Text(form_, "?OBR:DATUM"), c.typed);  // kept to be mended
             CancelForm();

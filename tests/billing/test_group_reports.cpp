@@ -34,6 +34,7 @@
 #include "tests/driver/report_fixture.h"
 
 using namespace kvadrin;
+namespace Key = rt::ui::Key;
 
 namespace kvtest {
 namespace {
@@ -1009,21 +1010,23 @@ protected:
 };
 
 TEST_F(TenantList, TheChosenOrderOnLandscapePagesWithTheTotals) {
-    enum How { OkDefault, DoubleClick, PickAndOk };
+    enum How { OkDefault, DoubleClick, PickAndOk, DownAndEnter };
     struct Case {
         int row;
         How how;
         std::vector<std::string> units;
     };
     const std::vector<Case> cases = {
-        {1, OkDefault, {"1", "10", "2", "3"}},    // PO STANU: the numbers as texts
-        {2, DoubleClick, {"3", "2", "10", "1"}},  // PO VLASNIKU: the occupant field, Č after C
-        {3, PickAndOk, {"10", "2", "1", "3"}},    // PO ŠIFRI VLASNIKA
+        {1, OkDefault, {"1", "10", "2", "3"}},     // PO STANU: the numbers as texts
+        {2, DoubleClick, {"3", "2", "10", "1"}},   // PO VLASNIKU: the occupant field, Č after C
+        {3, PickAndOk, {"10", "2", "1", "3"}},     // PO ŠIFRI VLASNIKA
+        {2, DownAndEnter, {"3", "2", "10", "1"}},  // Enter takes the default, OK
     };
     StartUnits();
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        const std::string pdf = (dir_ / ("stanari" + std::to_string(c.row) + ".pdf")).string();
+        const std::string pdf = (dir_ / ("stanari" + std::to_string(++n) + ".pdf")).string();
         driver.Press(kUnits, "?BUTTONNORECORDS");
         driver.WaitForWindow(kSortSelectionProcedure);
         EXPECT_EQ(driver.Caption(kSortSelectionProcedure), "Select the Order");
@@ -1032,11 +1035,14 @@ TEST_F(TenantList, TheChosenOrderOnLandscapePagesWithTheTotals) {
         if (c.row == 1) driver.Snapshot(kSortSelectionProcedure, "tenants_sort_choice.png");
         if (c.how == DoubleClick) {
             driver.DoubleClickRow(kSortSelectionProcedure, "?SORTSELECTIONLIST", c.row);
+        } else if (c.how == DownAndEnter) {
+            driver.Focus(kSortSelectionProcedure, "?SORTSELECTIONLIST");
+            driver.Keys(kSortSelectionProcedure, {Key::Down, Key::Enter});
         } else {
             if (c.how == PickAndOk) driver.PickRow(kSortSelectionProcedure, "?SORTSELECTIONLIST", c.row);
             driver.Press(kSortSelectionProcedure, "?SBUTTONOK");
         }
-        ToPdf("IspisStanara", pdf, c.row == 2 ? "tenants_preview.png" : "");
+        ToPdf("IspisStanara", pdf, n == 2 ? "tenants_preview.png" : "");
         EXPECT_EQ(Listed(pdf), c.units);
         const std::string size = PdfInfo(pdf, "Page size");
         EXPECT_EQ(size.rfind("842 x 595", 0), 0u) << size;
@@ -1069,15 +1075,24 @@ TEST_F(TenantList, AQueryLimitsTheNextListOnlyAndACancelledChoicePrintsNothing) 
     EXPECT_EQ(Listed(limited), (std::vector<std::string>{"10", "2", "3"}));
     EXPECT_EQ(rt::clip(QBEFILTER.str()), "");
 
-    // Cancelled: no output choice, nothing printed; the filter handed over stays.
-    driver.Press(kUnits, "?BUTTONNORECORDS");
-    driver.WaitForWindow(kSortSelectionProcedure);
-    driver.Press(kSortSelectionProcedure, "?SBUTTONCANCEL");
-    driver.WaitClosed(kSortSelectionProcedure);
-    driver.WaitUntil([&] { return driver.Enabled(kUnits, kList); }, "back in the units");
-    EXPECT_EQ(driver.Server().FindWindow(rt::report::kOutputWindowProcedure), nullptr);
-    EXPECT_EQ(driver.Server().FindWindow("IspisStanara"), nullptr);
-    EXPECT_NE(rt::clip(QBEFILTER.str()), "");
+    // Cancelled, by its button or by Escape: no output choice, nothing printed; the filter
+    // handed over stays.
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        driver.Press(kUnits, "?BUTTONNORECORDS");
+        driver.WaitForWindow(kSortSelectionProcedure);
+        if (escape) {
+            driver.Focus(kSortSelectionProcedure, "?SORTSELECTIONLIST");
+            driver.Keys(kSortSelectionProcedure, {Key::Escape});
+        } else {
+            driver.Press(kSortSelectionProcedure, "?SBUTTONCANCEL");
+        }
+        driver.WaitClosed(kSortSelectionProcedure);
+        driver.WaitUntil([&] { return driver.Enabled(kUnits, kList); }, "back in the units");
+        EXPECT_EQ(driver.Server().FindWindow(rt::report::kOutputWindowProcedure), nullptr);
+        EXPECT_EQ(driver.Server().FindWindow("IspisStanara"), nullptr);
+        EXPECT_NE(rt::clip(QBEFILTER.str()), "");
+    }
 
     // The query cleared: the next list shows every unit.
     driver.Press(kUnits, "?QUERY");

@@ -648,6 +648,8 @@ TEST_F(KlauzuleGui, ANumberTooWideForItsPictureIsRefusedWithABeepAndTheFocusKept
     const int beeps = driver.Server().beeps();
     driver.Type(kForm, "?SKL:SIFRA", "70000");  // @n02, and no SHORT either
     driver.WaitUntil([&] { return driver.Server().beeps() > beeps; }, "the beep");
+    EXPECT_EQ(driver.Answer("OK"),
+              "Polje \"Sifra\" ne prima \"70000\": upišite broj do 99, bez znaka minus.");
     driver.WaitUntil([&] { return driver.Focused(kForm) == "?SKL:SIFRA"; }, "the focus kept");
     EXPECT_EQ(rt::clip(driver.Text(kForm, "?SKL:SIFRA")), "70000");  // kept to be mended
     driver.Type(kForm, "?SKL:SIFRA", "7");

@@ -636,6 +636,8 @@ TEST_F(KvadrinGui, AnAreaTooWideForItsPictureIsRefusedWithABeepAndTheFocusKept) 
     const int beeps = driver.Server().beeps();
     driver.Type(kForm, "?KVD:POVRSINA", "99999999.99");  // @n10.2 would show "##########"
     driver.WaitUntil([&] { return driver.Server().beeps() > beeps; }, "the beep");
+    EXPECT_EQ(driver.Answer("OK"),
+              "Polje \"Povrsina\" ne prima \"99999999.99\": upišite broj do 999999.99, bez znaka minus.");
     driver.WaitUntil([&] { return driver.Focused(kForm) == "?KVD:POVRSINA"; }, "the focus kept");
     EXPECT_EQ(Shows("?KVD:POVRSINA"), "99999999.99");  // kept to be mended
     driver.Type(kForm, "?KVD:POVRSINA", "999999.99");

@@ -217,6 +217,11 @@ void TestDriver::Focus(const std::string& procedure, const std::string& label) {
     TakeFocus(Usable(procedure, label), procedure, label);
 }
 
+void TestDriver::Click(const std::string& procedure, const std::string& label) {
+    QWidget* w = Usable(procedure, label);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
 void TestDriver::Type(const std::string& procedure, const std::string& label, const std::string& text) {
     QWidget* w = Usable(procedure, label);
     TakeFocus(w, procedure, label);

@@ -62,6 +62,10 @@ public:
     // The items a drop list offers, as it shows them.
     std::vector<std::string> Items(const std::string& procedure, const std::string& label);
     void Focus(const std::string& procedure, const std::string& label);
+    // A click of the left button in the middle of a control, as the mouse gives it (the
+    // focus goes where the click gives it); what follows the click is not processed yet, so
+    // that keys can be typed at once after it.
+    void Click(const std::string& procedure, const std::string& label);
     // Types text on the focused widget of the window, character by character, as the
     // keyboard sends it (any character, Š and ć too); no Tab after it.
     void Chars(const std::string& procedure, const std::string& text);

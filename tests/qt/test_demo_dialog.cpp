@@ -176,11 +176,15 @@ TEST_F(DemoDialog, TypedTextsReachTheBoundVariablesThroughTheirPictures) {
                      "the code upper-cased in its variable");
     EXPECT_EQ(driver.Text("DemoDialog", "?GLO:CODE"), "AB1Č");
 
-    // A text that is no number of the picture is refused: the entry keeps the focus with
-    // its text selected, and the procedure hears nothing of it.
+    // A text that is no number of the picture is refused: the user is told what the entry
+    // takes, the entry keeps the focus with its text selected, and the procedure hears of
+    // it only as Rejected: its variable keeps its value.
+    const std::string word = "Polje \"Iznos\" ne prima \"12a4\": upišite broj do 999999.99, bez znaka minus.";
     driver.Type("DemoDialog", "?LOC:AMOUNT", "12a4");
+    EXPECT_EQ(driver.Answer("OK"), word);
     driver.WaitUntil([&] { return driver.Focused("DemoDialog") == "?LOC:AMOUNT"; },
                      "the focus back in the refused entry");
+    EXPECT_TRUE(log.Has(Event::Rejected, Feq("?LOC:AMOUNT")));
     auto* amount = qobject_cast<QLineEdit*>(driver.Widget("DemoDialog", "?LOC:AMOUNT"));
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->text().toStdString(), "12a4");
@@ -190,6 +194,7 @@ TEST_F(DemoDialog, TypedTextsReachTheBoundVariablesThroughTheirPictures) {
     EXPECT_EQ(data.Read([](auto& d) { return d.amount; }), 0.0);
     // OK with the refused text still there does not complete the dialog.
     driver.Press("DemoDialog", "?OK");
+    EXPECT_EQ(driver.Answer("OK"), word);
     driver.WaitUntil([&] { return driver.Focused("DemoDialog") == "?LOC:AMOUNT"; },
                      "the focus back in the refused entry after OK");
     EXPECT_FALSE(log.Has(Event::Accepted, Feq("?OK")));
