@@ -247,7 +247,7 @@ TEST_F(NewFiles, AWriteCutOffHalfWayRemovesItsCopy) {
     while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) why.append(buf, static_cast<std::size_t>(n));
     ::close(pipe_fds[0]);
     ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(why, "datoteka je veća nego što sistem dozvoljava");
+    EXPECT_EQ(why, "datoteka bi premašila najveću dozvoljenu veličinu");
     EXPECT_TRUE(Entries(dir_).empty());
 }
 
