@@ -200,7 +200,7 @@ TEST_F(NewFiles, AFailedWriteSaysWhyAndLeavesNothing) {
         std::string why;
     };
     const Case cases[] = {
-        {(dir_ / "izveštaj.pdf").string(), "pod tim imenom već postoji folder"},
+        {(dir_ / "izveštaj.pdf").string(), "na tom mestu je folder, a ne datoteka"},
         {(dir_ / long_name).string(), "ime datoteke je predugačko"},
         {(dir_ / "nema" / "x.pdf").string(), "folder " + (dir_ / "nema").string() + " ne postoji"},
     };
@@ -212,7 +212,7 @@ TEST_F(NewFiles, AFailedWriteSaysWhyAndLeavesNothing) {
     Station export_({"write", (dir_ / "izveštaj.pdf").string(), "1", "1"});
     ASSERT_EQ(export_.Line(), "ready");
     export_.Send("go");
-    EXPECT_EQ(export_.Line(), "greška: pod tim imenom već postoji folder");
+    EXPECT_EQ(export_.Line(), "greška: na tom mestu je folder, a ne datoteka");
     EXPECT_EQ(export_.Finish(), 1);
     EXPECT_EQ(Entries(dir_), std::set<std::string>{"izveštaj.pdf"});
 
