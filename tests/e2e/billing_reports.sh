@@ -66,6 +66,18 @@ xdotool key Tab space
 wait_for "the invoices" redrawn "$FRAME"
 shot reports_invoices.png
 
+# File > Exit from the invoices: they and the choice of their run close on Escape first, as
+# Alt+F is theirs while they are active ("&FAKTURA", "&FAKTURE PO OBRAČUNU").
+exit_from_invoices() {
+  local window
+  for window in "the invoices" "the choice of a run"; do
+    mark "$FRAME"
+    xdotool windowactivate --sync "$FRAME" key Escape
+    wait_for "$window to close" redrawn "$FRAME"
+  done
+  exit_program
+}
+
 # A report through its output choice (PDF is the second entry), its preview (Ctrl+P
 # prints) and the PDF's file name (the one proposed, in the program's folder).
 print_to_pdf() {
@@ -125,7 +137,7 @@ for page in $(seq 1 "$pages"); do
 done
 
 # File > Exit ends the program.
-exit_program
+exit_from_invoices
 
 # The other user's folder as it was: nothing written through it.
 [ "$(ls -A "$IN_THE_WAY")" = "qr.png" ] && [ "$(cat "$IN_THE_WAY/qr.png")" = "a stranger's image" ] ||
@@ -202,5 +214,5 @@ grep -q "NALOG ZA UPLATU" <<<"$one" || fail "no payment form: $one"
 [ "$(grep -o "160-0000000498672-90" <<<"$one" | wc -l)" -ge 3 ] || fail "the account on the slip: $one"
 code="$(qr_of_page IspisFakture.pdf 1 237)"
 [ -z "$code" ] || fail "a QR code with the wrong account: $code"
-exit_program
+exit_from_invoices
 echo "ok: the invoice and the group of $pages invoices printed, every QR code its page's, the folder in the way untouched; a wrong account told once, its slip without a code"
