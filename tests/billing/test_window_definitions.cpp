@@ -169,17 +169,22 @@ TEST(WindowDefinitions, FormsRecallTheirFieldsByTheirPositionsInTheRecord) {
     }
 }
 
-// What the start-up checks: every browse's columns and hidden fields are fields of its
-// tables, and every menu item's procedure is registered. A name that does not exist stops
-// the program with a message naming it.
-TEST(StartUpDeathTest, ABrowseColumnOrAMenuItemBoundToANameThatDoesNotExistStopsTheProgram) {
-    kvadrin::CheckBrowseDefinitions();  // the program's own browses pass
+// The menu procedures, registered as the start-up registers them.
+void RegisterEveryMenu() {
     kvadrin::RegisterHousekeepingMenu();
     kvadrin::RegisterServicesMenu();
     kvadrin::RegisterUnitsMenu();
     kvadrin::RegisterClausesMenu();
     kvadrin::RegisterBillingMenu();
     kvadrin::RegisterInvoicesMenu();
+}
+
+// What the start-up checks: every browse's columns and hidden fields are fields of its
+// tables, and every menu item's procedure is registered. A name that does not exist stops
+// the program with a message naming it.
+TEST(StartUpDeathTest, ABrowseColumnOrAMenuItemBoundToANameThatDoesNotExistStopsTheProgram) {
+    kvadrin::CheckBrowseDefinitions();  // the program's own browses pass
+    RegisterEveryMenu();
     kvadrin::CheckMenuProcedures();  // and so does its menu
 
     struct BrowseCase {
@@ -264,12 +269,7 @@ TEST(StartUpDeathTest, EachMenuItemStartsTheProcedureOfItsCaption) {
         EXPECT_EQ(found, 1);
     }
 
-    kvadrin::RegisterHousekeepingMenu();
-    kvadrin::RegisterServicesMenu();
-    kvadrin::RegisterUnitsMenu();
-    kvadrin::RegisterClausesMenu();
-    kvadrin::RegisterBillingMenu();
-    kvadrin::RegisterInvoicesMenu();
+    RegisterEveryMenu();
     const kvadrin::MenuStart swapped[] = {{-16, "BrowseKvadrin", false}};
     EXPECT_DEATH(kvadrin::CheckMenuProcedures(swapped),
                  "stavka menija -16 ne pokreće proceduru BrowseKvadrin u meniju okvira");
