@@ -36,38 +36,14 @@ double Share(double a, double b, const char* divisor, std::string& zero) {
 std::string ComputePrices(double& price) {
     std::string zero;
     CEN.CENA = Share(CEN.UKUPNO, CEN.KOLICINA, "količina", zero);
-    const bool water = rt::equal_clipped(OBA.KOLONA.view(), "Voda");
-    switch (PriceMethodOf(OBA.NACIN.view())) {
-        case PriceMethod::Area:
-            price = Share(CEN.UKUPNO, UKPOVRSINA, "ukupna površina", zero);
-            CEN.CENAPOVR = price;
-            break;
-        case PriceMethod::HeatedArea:
-            price = Share(CEN.UKUPNO, UKPOVRSINAGR, "ukupna grejna površina", zero);
-            CEN.CENAGRPOVRS = price;
-            break;
-        case PriceMethod::Person:
-            if (water) {
-                // Water per person: over the persons of units without a water meter, or, when
-                // there are none, the plain price.
-                price = UKOSOBABEZVODOMERA != 0.0
-                            ? Share(CEN.UKUPNO, UKOSOBABEZVODOMERA, "broj osoba bez vodomera", zero)
-                            : double(CEN.CENA);
-                CEN.CENAVODA = price;
-            } else {
-                price = Share(CEN.UKUPNO, UKOSOBA, "ukupan broj osoba", zero);
-                CEN.CENAOSOBA = price;
-            }
-            break;
-        case PriceMethod::Unit:
-            price = Share(CEN.UKUPNO, static_cast<double>(UKJEDINICA), "ukupan broj stanova", zero);
-            CEN.CENASTAN = price;
-            break;
-        case PriceMethod::Fixed:
+    if (const PriceRule* r = PriceRuleOf(OBA.NACIN.view(), OBA.KOLONA.view())) {
+        if (!r->unit_total)
             price = CEN.CENA;
-            CEN.CENAFIKSNO = price;
-            break;
-        case PriceMethod::None: break;
+        else if (r->water && r->unit_total() == 0.0)
+            price = CEN.CENA;  // every unit has a water meter: the plain price
+        else
+            price = Share(CEN.UKUPNO, r->unit_total(), r->total_name, zero);
+        CEN.*r->written = price;
     }
     if (zero.empty()) return {};
     zero[0] = static_cast<char>(zero[0] - 'a' + 'A');

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "billing/invoice_columns.h"
 #include "billing/kvd005_browse_obracuni.h"
 #include "billing/price_method.h"
 #include "billing/receivable_posting.h"
 #include "data/access.h"
 #include "data/keys.h"
 #include "data/tables.h"
-#include "platform/core/numeric.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/files/transaction.h"
@@ -32,20 +32,7 @@
 namespace kvadrin {
 namespace {
 
-// Texts the creation compares and writes, in the program's code page.
-struct Texts {
-    std::string odrzavanje = rt::utf8_to_cp1250("Održavanje");
-    std::string struja = "El. energija";
-    std::string voda = "Voda";
-    std::string ostalo = "Ostalo";
-    std::string da = "Da";
-};
-const Texts& T() {
-    static const Texts t;
-    return t;
-}
-
-bool Is(std::string_view field, const std::string& text) { return rt::equal_clipped(field, text); }
+bool Is(std::string_view field, const char* text) { return rt::equal_clipped(field, text); }
 
 // The last failure as the driver gave it: its code text and message.
 struct Failure {
@@ -62,61 +49,10 @@ struct PriceRow {
     OBAVEZERecord oba;
 };
 
-// Quantity and price of a unit's line by the service's method.
-void QuantityAndPrice(const PriceRow& p, double& quantity, double& price) {
-    const Texts& t = T();
-    quantity = 0.0;
-    price = 0.0;
-    switch (PriceMethodOf(p.oba.NACIN.view())) {
-        case PriceMethod::Area:
-            quantity = KVD.POVRSINA;
-            price = p.cen.CENAPOVR;
-            break;
-        case PriceMethod::HeatedArea:
-            quantity = KVD.POVRSINAGR;
-            price = p.cen.CENAGRPOVRS;
-            break;
-        case PriceMethod::Unit:
-            quantity = 1.0;
-            price = p.cen.CENASTAN;
-            break;
-        case PriceMethod::Person:
-            if (Is(p.oba.KOLONA.view(), t.voda)) {
-                if (Is(KVD.VODOMER.view(), t.da)) {
-                    quantity = 0.0;  // metered: the quantity is entered on the line later
-                    price = p.cen.CENA;
-                } else {
-                    quantity = KVD.BROJOSOBA;
-                    price = p.cen.CENAVODA;
-                }
-            } else {
-                quantity = KVD.BROJOSOBA;
-                price = p.cen.CENAOSOBA;
-            }
-            break;
-        case PriceMethod::Fixed:
-            quantity = 1.0;
-            price = p.cen.CENA;
-            break;
-        case PriceMethod::None: break;
-    }
-}
-
-// The invoice column a line's amount goes to.
-enum class Col { None, Odrzavanje, Struja, Voda, Ostalo };
-Col ColumnOf(std::string_view kolona) {
-    const Texts& t = T();
-    if (Is(kolona, t.odrzavanje)) return Col::Odrzavanje;
-    if (Is(kolona, t.struja)) return Col::Struja;
-    if (Is(kolona, t.voda)) return Col::Voda;
-    if (Is(kolona, t.ostalo)) return Col::Ostalo;
-    return Col::None;
-}
-
 // A line as written: what its invoice takes from it.
 struct Line {
     std::string customer, unit;
-    Col column;
+    InvoiceColumn column;
     double total;
 };
 
@@ -278,7 +214,7 @@ private:
             progress_.Advance(1);
             for (const PriceRow& p : prices_) {
                 double quantity, price;
-                QuantityAndPrice(p, quantity, price);
+                UnitQuantityAndPrice(p.cen, p.oba, KVD, quantity, price);
                 sprom.Clear();
                 SPR.OBRACUN = static_cast<std::int16_t>(run_);
                 SPR.SHKORISNIKA = KVD.SHKORISNIKA.view();
@@ -298,7 +234,7 @@ private:
                                     ", uslugu " + rt::cp1250_to_utf8(rt::clip(p.cen.SIFRA.view())) +
                                     " nije upisana");
                 lines_.push_back(
-                    {SPR.SHKORISNIKA.str(), SPR.BROJSTANA.str(), ColumnOf(SPR.KOLONA.view()), SPR.UKUPNO});
+                    {SPR.SHKORISNIKA.str(), SPR.BROJSTANA.str(), InvoiceColumnOf(SPR.KOLONA.view()), SPR.UKUPNO});
                 ++out_.lines;
             }
         }
@@ -317,18 +253,11 @@ private:
                 inv.SHKORISNIKA = l.customer;
                 inv.BROJSTANA = l.unit;
             }
-            SFAKTRecord& inv = invoices_.back();
-            switch (l.column) {
-                case Col::Odrzavanje: inv.ODRZAVANJE += l.total; break;
-                case Col::Struja: inv.STRUJA += l.total; break;
-                case Col::Voda: inv.VODA += l.total; break;
-                case Col::Ostalo: inv.OSTALO += l.total; break;
-                case Col::None: break;
-            }
+            AddToColumn(invoices_.back(), l.column, l.total);
         }
     }
 
-    // Loop 3: each invoice's earlier debt, from the postings on account 204 dated on or
+    // Loop 3: each invoice's earlier debt, from the receivable account's postings dated on or
     // before the run's date ("D" adds, any other side subtracts; the run's own postings
     // are gone), summed in the key's order; and its total rounded to whole units.
     bool Debts() {
@@ -336,14 +265,14 @@ private:
         for (SFAKTRecord& inv : invoices_) by_customer.emplace(inv.SHKORISNIKA.str(), &inv);
         rt::File& skp = Files::SKPROMET();
         skp.Clear();
-        SKP.SINTETIKA = "204";
+        SKP.SINTETIKA = kReceivableAccount;
         SKP.DATUM = std::numeric_limits<std::int32_t>::min();  // undated and odd dates count too
         if (skp.SetFrom(SKP_PO_KONTU_GR) != rt::kNoError) return FailWith("dugovanja nisu pročitana");
         for (;;) {
             const int rc = skp.Next();
             if (rc == rt::kRecordNotAvailable) break;
             if (rc != rt::kNoError) return FailWith("dugovanja nisu pročitana");
-            if (!rt::equal_nocase(SKP.SINTETIKA.view(), "204")) break;
+            if (!rt::equal_nocase(SKP.SINTETIKA.view(), kReceivableAccount)) break;
             if (SKP.DATUM > datum_) continue;
             const auto it = by_customer.find(SKP.ANALITIKA.str());
             if (it == by_customer.end()) continue;
@@ -354,7 +283,7 @@ private:
         }
         for (SFAKTRecord& inv : invoices_) {
             progress_.Advance(3);
-            inv.UKUPNO = rt::round(((inv.ODRZAVANJE + inv.STRUJA) + inv.VODA) + inv.OSTALO, 1);
+            inv.UKUPNO = InvoiceTotal(inv);
         }
         return true;
     }

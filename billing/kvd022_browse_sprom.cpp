@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "billing/invoice_columns.h"
 #include "billing/kvd020_izbor_za_fakture.h"
 #include "billing/receivable_posting.h"
 #include "data/access.h"
 #include "data/keys.h"
 #include "data/tables.h"
 #include "platform/core/datetime.h"
-#include "platform/core/numeric.h"
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/files/transaction.h"
@@ -82,15 +82,7 @@ private:
             if (SPR.OBRACUN != invoice_.OBRACUN ||
                 !rt::equal_nocase(SPR.SHKORISNIKA.view(), invoice_.SHKORISNIKA.view()))
                 break;
-            const std::string_view kolona = SPR.KOLONA.view();
-            if (rt::equal_clipped(kolona, Odrzavanje()))
-                odrzavanje_ += SPR.UKUPNO;
-            else if (rt::equal_clipped(kolona, "El. energija"))
-                struja_ += SPR.UKUPNO;
-            else if (rt::equal_clipped(kolona, "Voda"))
-                voda_ += SPR.UKUPNO;
-            else if (rt::equal_clipped(kolona, "Ostalo"))
-                ostalo_ += SPR.UKUPNO;
+            AddToColumn(sums_, InvoiceColumnOf(SPR.KOLONA.view()), SPR.UKUPNO);
         }
         return true;
     }
@@ -103,20 +95,20 @@ private:
         SFA.OBRACUN = invoice_.OBRACUN;
         SFA.SHKORISNIKA = invoice_.SHKORISNIKA.view();
         if (sfakt.Get(SFA_PO_OBRACUNU) != rt::kNoError) return false;
-        SFA.ODRZAVANJE = odrzavanje_;
-        SFA.STRUJA = struja_;
-        SFA.VODA = voda_;
-        SFA.OSTALO = ostalo_;
-        SFA.UKUPNO = rt::round(((SFA.ODRZAVANJE + SFA.STRUJA) + SFA.VODA) + SFA.OSTALO, 1);
+        SFA.ODRZAVANJE = sums_.ODRZAVANJE;
+        SFA.STRUJA = sums_.STRUJA;
+        SFA.VODA = sums_.VODA;
+        SFA.OSTALO = sums_.OSTALO;
+        SFA.UKUPNO = InvoiceTotal(SFA);
         return sfakt.Put() == rt::kNoError;
     }
 
-    // The customer's postings of the run's voucher on account 204 give way to one posting
+    // The customer's postings of the run's voucher on the receivable account give way to one posting
     // of the new total; the customer's postings under other vouchers and accounts stay.
     bool ReplacePosting() {
         rt::File& skp = Files::SKPROMET();
         skp.Clear();
-        SKP.SINTETIKA = "204";
+        SKP.SINTETIKA = kReceivableAccount;
         SKP.ANALITIKA = SFA.SHKORISNIKA.view();
         SKP.DATUM = std::numeric_limits<std::int32_t>::min();  // undated and odd dates too
         if (skp.SetFrom(SKP_PO_KONTU_GR) != rt::kNoError) return false;
@@ -124,7 +116,7 @@ private:
             const int rc = skp.Next();
             if (rc == rt::kRecordNotAvailable) break;
             if (rc != rt::kNoError) return false;
-            if (!rt::equal_nocase(SKP.SINTETIKA.view(), "204") ||
+            if (!rt::equal_nocase(SKP.SINTETIKA.view(), kReceivableAccount) ||
                 !rt::equal_nocase(SKP.ANALITIKA.view(), SFA.SHKORISNIKA.view()))
                 break;
             if (rt::equal_clipped(SKP.NALOG.view(), voucher_) && skp.Delete() != rt::kNoError) return false;
@@ -140,14 +132,9 @@ private:
         return skp.Add() == rt::kNoError;
     }
 
-    static const std::string& Odrzavanje() {
-        static const std::string t = rt::utf8_to_cp1250("Održavanje");
-        return t;
-    }
-
     SFAKTRecord invoice_{};
     std::string voucher_;
-    double odrzavanje_ = 0.0, struja_ = 0.0, voda_ = 0.0, ostalo_ = 0.0;
+    SFAKTRecord sums_{};  // the four columns from the items
     rt::Transaction transaction_;
 };
 

@@ -12,7 +12,7 @@ std::string VoucherNumber(int run) { return "KVD-" + rt::format(run, "@N02"); }
 void FillReceivablePosting(const ReceivablePosting& p) {
     Files::SKPROMET().Clear();
     SKP.LASTUSER = 0;
-    SKP.SINTETIKA = "204";
+    SKP.SINTETIKA = kReceivableAccount;
     SKP.ANALITIKA = p.customer;
     SKP.NALOG = VoucherNumber(p.run);
     SKP.VRSTAVEZE = "Z";

@@ -1,4 +1,4 @@
-// The receivable posting of an invoice on account 204, as charge creation writes it for
+// The receivable posting of an invoice on the receivable account, as charge creation writes it for
 // each new invoice and as closing an invoice's items writes it again for the new total.
 #pragma once
 
@@ -7,6 +7,10 @@
 #include <string_view>
 
 namespace kvadrin {
+
+// The receivable account (SKP:SINTETIKA) of the customers: the invoices' postings go on
+// it, and the earlier debt of an invoice is read from it.
+inline constexpr std::string_view kReceivableAccount = "204";
 
 // "KVD-05": the voucher number of a run's postings.
 std::string VoucherNumber(int run);

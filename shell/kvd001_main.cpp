@@ -1,5 +1,6 @@
 #include "shell/kvd001_main.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +35,23 @@ std::map<std::string, std::function<void()>, std::less<>>& MenuTable() {
     return table;
 }
 
-constexpr MenuStart kMenuStarts[] = {
-    {-16, "BrowseObracuni", false},  {-17, "IzborZaFakture", false},     {-6, "ProveraVerzije", false},
-    {-7, "PrenosUNovuGodinu", true}, {-13, "BrowseKvadrin", false},      {-14, "BrowseObaveze", false},
-    {-15, "BrowseKlauzul", false},   {-23, "PreuzmiStariProgram", true},
-};
+// The items of the frame's menu table that start procedures.
+constexpr std::size_t kStartCount = [] {
+    std::size_t n = 0;
+    for (const FrameMenuItem& i : kFrameMenu) n += i.procedure != nullptr;
+    return n;
+}();
+constexpr std::array<MenuStart, kStartCount> kMenuStarts = [] {
+    std::array<MenuStart, kStartCount> out{};
+    std::size_t n = 0;
+    for (const FrameMenuItem& i : kFrameMenu)
+        if (i.procedure) out[n++] = {i.number, i.procedure, i.hidden};
+    return out;
+}();
+
+// The hidden items and the alert keys that show them.
+constexpr int kTakeOverItem = FrameItem("?ITEM1").number;
+constexpr int kNewYearItem = FrameItem("?ITEM3").number;
 
 std::string Year04(long value) {
     if (value < 0 || value > 9999) return "####";
@@ -78,8 +91,8 @@ public:
         rt::ui::Window& w = window();
         const int event = w.event();
         if (event == Event::AlertKey) {
-            if (w.keycode() == Key::CtrlP) w.Unhide(-23);
-            if (w.keycode() == Key::CtrlN) w.Unhide(-7);
+            if (w.keycode() == Key::CtrlP) w.Unhide(kTakeOverItem);
+            if (w.keycode() == Key::CtrlN) w.Unhide(kNewYearItem);
         }
         const int level = ProcedureController::OnWindowEvent();
         if (event == Event::OpenWindow) {
@@ -153,6 +166,31 @@ bool Registered(std::string_view name) {
     std::abort();
 }
 
+// The control numbered `number` among the menu bar's, or nullptr.
+const rt::ui::ControlDef* MenuControl(const std::vector<rt::ui::ControlDef>& controls, int number) {
+    for (const rt::ui::ControlDef& c : controls) {
+        if (c.number == number && (c.kind == rt::ui::Ctl::Item || c.kind == rt::ui::Ctl::Menu)) return &c;
+        if (c.kind == rt::ui::Ctl::Menubar || c.kind == rt::ui::Ctl::Menu)
+            if (const rt::ui::ControlDef* found = MenuControl(c.children, number)) return found;
+    }
+    return nullptr;
+}
+
+// The item of the frame's menu that `start` names must be the table's item of its
+// procedure, and the built menu must hold it under that number with its label and caption.
+void CheckMenuTie(const MenuStart& start) {
+    const FrameMenuItem* item = nullptr;
+    for (const FrameMenuItem& i : kFrameMenu)
+        if (i.number == start.item) item = &i;
+    const rt::ui::ControlDef* control = MenuControl(MainWindow().controls, start.item);
+    if (item && item->procedure && std::string_view(item->procedure) == start.procedure && control &&
+        control->label == item->label && control->text == rt::utf8_to_cp1250(item->text))
+        return;
+    std::fprintf(stderr, "stavka menija %d ne pokreće proceduru %s u meniju okvira\n", start.item,
+                 start.procedure);
+    std::abort();
+}
+
 }  // namespace
 
 std::function<void()> MenuProcedure(std::string_view name) {
@@ -173,8 +211,10 @@ void RegisterHousekeepingMenu() {
 std::span<const MenuStart> FrameMenuStarts() { return kMenuStarts; }
 
 void CheckMenuProcedures(std::span<const MenuStart> items) {
-    for (const MenuStart& m : items)
+    for (const MenuStart& m : items) {
         if (!Registered(m.procedure)) NotRegistered("menu item " + std::to_string(m.item), m.procedure);
+        CheckMenuTie(m);
+    }
 }
 
 void Main() {

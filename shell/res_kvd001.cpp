@@ -8,22 +8,23 @@ namespace {
 
 using namespace rt::ui;
 
-ControlDef Item(const char* label, int number, const char* text, const char* msg = "",
-                std::uint32_t attrs = 0) {
-    ControlDef c = MakeControl(Ctl::Item, label, 0, 0, -1, -1, text, attrs);
-    c.number = number;
+// An item of the menu bar with its number and caption from the frame's menu table.
+ControlDef Item(const FrameMenuItem& item, const char* msg = "") {
+    ControlDef c = MakeControl(Ctl::Item, std::string(item.label), 0, 0, -1, -1, item.text,
+                               item.hidden ? std::uint32_t{kHide} : 0);
+    c.number = item.number;
     c.msg = msg;
     return c;
 }
 
-ControlDef Menu(const char* label, int number, const char* text, std::vector<ControlDef> items) {
-    ControlDef c = Item(label, number, text);
+ControlDef Menu(const FrameMenuItem& item, std::vector<ControlDef> items) {
+    ControlDef c = Item(item);
     c.kind = Ctl::Menu;
     c.children = std::move(items);
     return c;
 }
 
-ControlDef Separator(const char* label, int number) { return Item(label, number, ""); }
+ControlDef Separator(const FrameMenuItem& item) { return Item(item); }
 
 ControlDef Tool(const char* label, int number, const char* icon, const char* tip, int x) {
     ControlDef c = MakeButton(
@@ -48,33 +49,32 @@ const WindowDef& MainWindow() {
         d.max_box = true;
         d.icon = "WRENCH1.ICO";
 
-        ControlDef bar = MakeControl(Ctl::Menubar, "?MENUBAR", 0, 0, -1, -1);
-        bar.number = -1;
+        const FrameMenuItem& menubar = FrameItem("?MENUBAR");
+        ControlDef bar = MakeControl(Ctl::Menubar, std::string(menubar.label), 0, 0, -1, -1);
+        bar.number = menubar.number;
         bar.children = {
-            Menu("?FILEMENU", -2, "&File",
-                 {Item("?PRINTSETUP", kPrintSetupItem, "&Print Setup ...", "Setup printer"),
-                  Separator("?SEPARATOR1", -4), Item("?EXIT", kExitItem, "E&xit", "Exit this application"),
-                  Item("?ITEM2", -6, "Ažuriranje programa"),
-                  Item("?ITEM3", -7, "Prenos u novu godinu", "", kHide)}),
-            Menu("?EDITMENU", -8, "&Edit",
-                 {Item("?CUT", -9, "Cu&t", "Cut Selection To Clipboard"),
-                  Item("?COPY", -10, "&Copy", "Copy Selection To Clipboard"),
-                  Item("?PASTE", -11, "&Paste", "Paste From Clipboard")}),
-            Menu("?MATICNIPODACI", -12, "Matični podaci",
-                 {Item("?MATICNIPODACIKVADRIN", -13, "Kvadrin"), Item("?MATICNIPODACIUSLUGE", -14, "Usluge"),
-                  Item("?MATICNIPODACIKLAUZULE", -15, "Klauzule")}),
-            Item("?OBRACUNI", -16, "Obračuni"),
-            Item("?IZRADAFAKTURA", -17, "Izrada faktura"),
-            Menu("?WINDOWMENU", -18, "&Window",
-                 {Item("?TILE", -19, "T&ile", "Arrange multiple opened windows"),
-                  Item("?CASCADE", -20, "&Cascade", "Arrange multiple opened windows"),
-                  Item("?ARRANGE", -21, "&Arrange Icons", "Arrange the icons for minimized windows")}),
-            Menu("?HELPMENU", -22, "&Help",
-                 {Item("?ITEM1", -23, "Preuzmi stari program", "", kHide), Separator("?SEPARATOR2", -24),
-                  Item("?HELPINDEX", -25, "&Contents", "View the contents of the help file"),
-                  Item("?HELPSEARCH", -26, "&Search for Help On...", "Search for help on a subject"),
-                  Item("?HELPONHELP", -27, "&How to Use Help",
-                       "Provides general instructions on using help")}),
+            Menu(FrameItem("?FILEMENU"),
+                 {Item(FrameItem("?PRINTSETUP"), "Setup printer"), Separator(FrameItem("?SEPARATOR1")),
+                  Item(FrameItem("?EXIT"), "Exit this application"), Item(FrameItem("?ITEM2")),
+                  Item(FrameItem("?ITEM3"))}),
+            Menu(FrameItem("?EDITMENU"),
+                 {Item(FrameItem("?CUT"), "Cut Selection To Clipboard"),
+                  Item(FrameItem("?COPY"), "Copy Selection To Clipboard"),
+                  Item(FrameItem("?PASTE"), "Paste From Clipboard")}),
+            Menu(FrameItem("?MATICNIPODACI"),
+                 {Item(FrameItem("?MATICNIPODACIKVADRIN")), Item(FrameItem("?MATICNIPODACIUSLUGE")),
+                  Item(FrameItem("?MATICNIPODACIKLAUZULE"))}),
+            Item(FrameItem("?OBRACUNI")),
+            Item(FrameItem("?IZRADAFAKTURA")),
+            Menu(FrameItem("?WINDOWMENU"),
+                 {Item(FrameItem("?TILE"), "Arrange multiple opened windows"),
+                  Item(FrameItem("?CASCADE"), "Arrange multiple opened windows"),
+                  Item(FrameItem("?ARRANGE"), "Arrange the icons for minimized windows")}),
+            Menu(FrameItem("?HELPMENU"),
+                 {Item(FrameItem("?ITEM1")), Separator(FrameItem("?SEPARATOR2")),
+                  Item(FrameItem("?HELPINDEX"), "View the contents of the help file"),
+                  Item(FrameItem("?HELPSEARCH"), "Search for help on a subject"),
+                  Item(FrameItem("?HELPONHELP"), "Provides general instructions on using help")}),
         };
         d.controls.push_back(bar);
 

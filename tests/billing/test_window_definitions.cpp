@@ -6,6 +6,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "billing/kvd028_browse_klauzul.h"
 #include "data/access.h"
 #include "data/tables.h"
+#include "platform/core/text.h"
 #include "shell/browse.h"
 #include "shell/firms_list.h"
 #include "shell/form.h"
@@ -167,17 +169,22 @@ TEST(WindowDefinitions, FormsRecallTheirFieldsByTheirPositionsInTheRecord) {
     }
 }
 
-// What the start-up checks: every browse's columns and hidden fields are fields of its
-// tables, and every menu item's procedure is registered. A name that does not exist stops
-// the program with a message naming it.
-TEST(StartUpDeathTest, ABrowseColumnOrAMenuItemBoundToANameThatDoesNotExistStopsTheProgram) {
-    kvadrin::CheckBrowseDefinitions();  // the program's own browses pass
+// The menu procedures, registered as the start-up registers them.
+void RegisterEveryMenu() {
     kvadrin::RegisterHousekeepingMenu();
     kvadrin::RegisterServicesMenu();
     kvadrin::RegisterUnitsMenu();
     kvadrin::RegisterClausesMenu();
     kvadrin::RegisterBillingMenu();
     kvadrin::RegisterInvoicesMenu();
+}
+
+// What the start-up checks: every browse's columns and hidden fields are fields of its
+// tables, and every menu item's procedure is registered. A name that does not exist stops
+// the program with a message naming it.
+TEST(StartUpDeathTest, ABrowseColumnOrAMenuItemBoundToANameThatDoesNotExistStopsTheProgram) {
+    kvadrin::CheckBrowseDefinitions();  // the program's own browses pass
+    RegisterEveryMenu();
     kvadrin::CheckMenuProcedures();  // and so does its menu
 
     struct BrowseCase {
@@ -212,6 +219,66 @@ TEST(StartUpDeathTest, ABrowseColumnOrAMenuItemBoundToANameThatDoesNotExistStops
         },
         "menu item -15 starts procedure BrowseKlauzul, which nothing registered");
     EXPECT_DEATH(kvadrin::MenuProcedure("IspisNepostojeci"), "starts procedure IspisNepostojeci");
+}
+
+// The frame's menu items that start procedures, as the user knows them: the caption of
+// the item the frame's window shows under each number, the procedure the number starts,
+// and which items stay hidden until their alert key. The start-up check holds the same
+// tie: an item number bound to another item's procedure, or to no item, stops the program.
+TEST(StartUpDeathTest, EachMenuItemStartsTheProcedureOfItsCaption) {
+    const struct {
+        int number;
+        const char* label;
+        const char* caption;  // UTF-8
+        const char* procedure;
+        bool hidden;
+    } ties[] = {
+        {-6, "?ITEM2", "Ažuriranje programa", "ProveraVerzije", false},
+        {-7, "?ITEM3", "Prenos u novu godinu", "PrenosUNovuGodinu", true},
+        {-13, "?MATICNIPODACIKVADRIN", "Kvadrin", "BrowseKvadrin", false},
+        {-14, "?MATICNIPODACIUSLUGE", "Usluge", "BrowseObaveze", false},
+        {-15, "?MATICNIPODACIKLAUZULE", "Klauzule", "BrowseKlauzul", false},
+        {-16, "?OBRACUNI", "Obračuni", "BrowseObracuni", false},
+        {-17, "?IZRADAFAKTURA", "Izrada faktura", "IzborZaFakture", false},
+        {-23, "?ITEM1", "Preuzmi stari program", "PreuzmiStariProgram", true},
+    };
+    const std::span<const kvadrin::MenuStart> starts = kvadrin::FrameMenuStarts();
+    EXPECT_EQ(starts.size(), std::size(ties));
+    std::function<const ControlDef*(const std::vector<ControlDef>&, int)> find =
+        [&](const std::vector<ControlDef>& cs, int number) -> const ControlDef* {
+        for (const ControlDef& c : cs) {
+            if (c.number == number && c.kind != Menubar) return &c;
+            if (const ControlDef* f = find(c.children, number)) return f;
+        }
+        return nullptr;
+    };
+    for (const auto& t : ties) {
+        SCOPED_TRACE(t.caption);
+        const ControlDef* c = find(kvadrin::MainWindow().controls, t.number);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->label, t.label);
+        EXPECT_EQ(rt::cp1250_to_utf8(c->text), t.caption);
+        EXPECT_EQ((c->attrs & rt::ui::kHide) != 0, t.hidden);
+        int found = 0;
+        for (const kvadrin::MenuStart& m : starts) {
+            if (m.item != t.number) continue;
+            ++found;
+            EXPECT_STREQ(m.procedure, t.procedure);
+            EXPECT_EQ(m.hide_after, t.hidden);
+        }
+        EXPECT_EQ(found, 1);
+    }
+
+    RegisterEveryMenu();
+    const kvadrin::MenuStart swapped[] = {{-16, "BrowseKvadrin", false}};
+    EXPECT_DEATH(kvadrin::CheckMenuProcedures(swapped),
+                 "stavka menija -16 ne pokreće proceduru BrowseKvadrin u meniju okvira");
+    const kvadrin::MenuStart no_item[] = {{-98, "BrowseObracuni", false}};
+    EXPECT_DEATH(kvadrin::CheckMenuProcedures(no_item),
+                 "stavka menija -98 ne pokreće proceduru BrowseObracuni u meniju okvira");
+    const kvadrin::MenuStart not_starting[] = {{-12, "BrowseKvadrin", false}};  // a submenu
+    EXPECT_DEATH(kvadrin::CheckMenuProcedures(not_starting),
+                 "stavka menija -12 ne pokreće proceduru BrowseKvadrin u meniju okvira");
 }
 
 }  // namespace

@@ -122,6 +122,59 @@ TEST_F(Prices, EachMethodDividesItsTotalByItsUnitTotalIntoItsOwnField) {
     }
 }
 
+// The price form writes each method's price into a column of the row; charge creation
+// must charge a unit that very price, with the unit's quantity of the method. Water per
+// person charges a unit with a meter the plain price for a quantity entered later.
+TEST_F(Prices, WhatTheFormPricesIsWhatChargeCreationChargesAUnit) {
+    struct Case {
+        const char* method;
+        const char* column;
+        const char* meter;  // KVD:VODOMER
+        double unit_total_of_persons_without_meter;
+        double quantity;  // the unit's, before its coefficient
+        bool plain;       // charged the plain price CEN:CENA rather than the method's
+    };
+    const Case cases[] = {
+        {"Površina", "Održavanje", "Ne", 30, 52.5, false},
+        {"Grejna površina", "Ostalo", "Ne", 30, 41.25, false},
+        {"Stan", "Ostalo", "Ne", 30, 1, false},
+        {"Osoba", "Održavanje", "Da", 30, 3, false},
+        {"Osoba", "Voda", "Ne", 30, 3, false},
+        {"Osoba", "Voda", "", 30, 3, false},
+        {"Osoba", "Voda", "Ne", 0, 3, false},  // every unit metered: the plain price
+        {"Osoba", "Voda", "Da", 30, 0, true},
+        {"Fiksno", "El. energija", "Ne", 30, 1, false},
+        {"Fiksno", "Voda", "Da", 30, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + std::string(" / ") + c.column + " / " + c.meter);
+        CEN = CENERecord{};
+        OBA.NACIN = cp(c.method);
+        OBA.KOLONA = cp(c.column);
+        UKOSOBABEZVODOMERA = c.unit_total_of_persons_without_meter;
+        CEN.UKUPNO = 900;
+        CEN.KOLICINA = 7;
+        double form_price = -1;
+        EXPECT_EQ(ComputePrices(form_price), "");
+        KVADRINRecord unit{};
+        unit.POVRSINA = 52.5;
+        unit.POVRSINAGR = 41.25;
+        unit.BROJOSOBA = 3;
+        unit.VODOMER = c.meter;
+        double quantity = -1, price = -1;
+        UnitQuantityAndPrice(CEN, OBA, unit, quantity, price);
+        EXPECT_EQ(quantity, c.quantity);
+        EXPECT_EQ(price, c.plain ? double(CEN.CENA) : form_price);
+        EXPECT_NE(price, 0.0);
+    }
+    // A text that names no method is neither priced nor charged.
+    OBA.NACIN = cp("Paušal");
+    double quantity = -1, price = -1;
+    UnitQuantityAndPrice(CEN, OBA, KVADRINRecord{}, quantity, price);
+    EXPECT_EQ(quantity, 0.0);
+    EXPECT_EQ(price, 0.0);
+}
+
 // The method is chosen by the exact text of the services form's choice, trailing blanks
 // ignored; the price form and charge creation read it through the one table.
 TEST(PriceMethodTable, TheFormsTextsNameTheMethodsAndNothingElseDoes) {
