@@ -34,7 +34,6 @@ public:
         rt::ui::QbeQuery& q = *query();
         q.QKSUPPORT = 1;
         q.QKICON = "QkLoad.ico";
-        q.QKMENUICON = "QkQBE.ico";
     }
 
     int OnWindowEvent() override {

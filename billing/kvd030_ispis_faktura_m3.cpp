@@ -104,8 +104,7 @@ protected:
         SetupInvoiceBreak(tracker_, group_, v);
         tracker_.DefineTotal(Binding::OfReal(&UKUPNOP), ReportVariable("SPR:UKUPNO"), 3, 1);
         runner().SetBreakTracker(&tracker_);
-        runner().DEFERWINDOW = 0;
-        runner().WAITCURSOR = 1;
+        runner().WAITCURSOR = 1;  // the progress window (never deferred) shows the wait cursor
         return rt::ui::kLevelGoOn;
     }
 

@@ -63,8 +63,7 @@ void ReportPdfGenerator::SetupHook() {
     SetDocumentInfo(kPdfTitle, "KVD", program_, program_, "", "");
     SetBookmarkPages(0);
     SetScanCopyMode(0);
-    COMPRESSTEXT = 1;
-    COMPRESSIMAGES = 1;
+    COMPRESSTEXT = 1;  // images: the PDF writer compresses them itself
 }
 
 ReportFrame::ReportFrame(ProcedureObjects& objects, const rt::report::ReportDef& report,
@@ -117,14 +116,12 @@ int ReportFrame::Setup() {
 
     runner_.SKIPPREVIEW = 0;
     runner_.ZOOM = -1;
-    runner_.SHOWOUTPUTPROGRESS = 1;
     previewer_.AttachIniManager(ProgramSettings);
     previewer_.ALLOWUSERZOOM = 1;
     previewer_.MAXIMIZE = 1;
-    previewer_.SHOWOUTPUTPROGRESS = 1;
     previewer_.ALLOWPRINTCURRENT = 1;
-    previewer_.ALLOWSENDREPORT = 0;
-    previewer_.ONEPAGEREPORTLANDSCAPE = 0;
+    // The runner always shows its progress while the output is produced; the preview
+    // offers no sending of the report and no landscape one-page view.
 
     DeclareAlertKeys();
     objects().focus.Configure(w);

@@ -269,7 +269,6 @@ int BrowseProcedure::Setup() {
         if (rt::FileManager* fm = AccessOfFile(*t)) fm->UseTable(rt::kUseOpen);
     if (query_) query_->Setup(ProgramSettings, ProgramErrors, procedure_name());
     b.SELECTCONTROL = feq_by_prefix("?SELECT");
-    b.HIDESELECT = 1;
     // A browse without a form binds none of the buttons that would call it.
     if (REQUEST != ViewRecord && definition_.has_form) {
         b.INSERTCONTROL = feq_by_prefix("?INSERT");
@@ -344,9 +343,8 @@ int BrowseProcedure::Setup() {
     // The browse's own buttons in the popup menu.
     for (const BrowseButton& button : definition_.buttons)
         if (int feq = feq_by_prefix(rt::upper(button.label))) b.Popup().AddControlItem(feq, button.text, "");
-    // The sort header.
+    // The sort header (it colours no column).
     formats_->SetupSortHeader(*header_, b);
-    header_->USESORTCOLORS = 0;
     // The focus marks; the list is the window's first field.
     o.focus.Configure(w);
     FIRSTFIELD = list_;

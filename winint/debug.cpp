@@ -17,7 +17,7 @@ constexpr std::size_t kPiece = 1024;
 
 std::mutex g_name_mutex;  // guards the file name (all threads write the same value)
 std::string g_debug_file_name;
-std::int32_t g_last_debug_event = 0;
+std::int32_t g_last_debug_event = 0;  // recorded between the stack checks; nothing reads it back
 
 struct ThreadFile {
     bool name_taken = false;
@@ -141,8 +141,6 @@ void WlDebugEvent(std::string_view entry_text, std::string_view window_name, int
     g_last_debug_event = event;
     rt::sys::CallWithRegisters(&wl_TestStack);
 }
-
-std::int32_t WlLastDebugEvent() { return g_last_debug_event; }
 
 // ---------------------------------------------------------------- message names
 

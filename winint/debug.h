@@ -29,8 +29,6 @@ void WlDebugWrite(std::string_view text);
 // number with the stack balance check.
 void WlDebugEvent(std::string_view entry_text, std::string_view window_name, int event, int field,
                   bool blank_window, bool zero_event, bool zero_field);
-// The event number of the last debug entry.
-std::int32_t WlLastDebugEvent();
 
 // Forgets the file name taken from the command line and the calling thread's file; the
 // next line reads the command line again. For tests.

@@ -43,11 +43,13 @@ public:
     ErrorManager* ERRORS = nullptr;
     File* FILE = nullptr;
     int CREATE = 0;       // 1: create the table when it is missing
-    int LOCKRECOVER = 0;  // seconds to wait for a locked table
+    int LOCKRECOVER = 0;  // the program's access objects set 10; no driver reads it: each waits
+                          // for a locked table by its own rule (the embedded store's busy wait)
     int INUSEFILE = 0;    // 1 while the object initialises
     int LAZYOPEN = 0;     // 1: the first open is carried out at the first use
     int OPENED = 0;       // use count
-    int QUICKSCAN = 0;    // 1: reads run as a scan (a hint for the driver)
+    int QUICKSCAN = 0;    // 1 while a full read is under way (ToggleQuickScan); no driver reads
+                          // it: reads run the same with it on or off
     unsigned OPENMODE = kReadWrite | kDenyNone;
 
     // Set-up and tear-down of the object. The base set-up gives LAZYOPEN 1 and OPENED 0;

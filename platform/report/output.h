@@ -97,13 +97,11 @@ public:
     void SetOutputName(std::string_view name) { output_name_ = std::string(name); }
     void SetDocumentInfo(std::string_view title, std::string_view creator, std::string_view program,
                          std::string_view subject, std::string_view author, std::string_view keywords);
-    const DocumentInfo& Info() const { return info_; }
     void SetBookmarkPages(int on) { bookmarks_ = on; }
     void SetScanCopyMode(int on) { scan_copy_ = on; }
     // The file the last output went to.
 
     std::uint8_t COMPRESSTEXT = 1;
-    std::uint8_t COMPRESSIMAGES = 1;
 
 private:
     std::string output_name_;

@@ -24,10 +24,7 @@ public:
 
     std::uint8_t ALLOWUSERZOOM = 0;
     std::uint8_t MAXIMIZE = 0;
-    std::uint8_t SHOWOUTPUTPROGRESS = 0;
     std::uint8_t ALLOWPRINTCURRENT = 0;
-    std::uint8_t ALLOWSENDREPORT = 0;
-    std::uint8_t ONEPAGEREPORTLANDSCAPE = 0;
 
 private:
     rt::IniManager* ini_ = nullptr;

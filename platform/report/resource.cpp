@@ -1,7 +1,5 @@
 #include "platform/report/resource.h"
 
-#include <map>
-#include <mutex>
 #include <utility>
 
 #include "platform/core/text.h"
@@ -9,15 +7,6 @@
 namespace rt::report {
 
 namespace {
-
-std::mutex& registry_mutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::pair<std::string, std::string>, ReportDef>& registry() {
-    static std::map<std::pair<std::string, std::string>, ReportDef> r;
-    return r;
-}
 
 const Band* find_kind(const ReportDef& def, BandKind kind) {
     for (const Band& b : def.bands)
@@ -96,17 +85,6 @@ Control Sized(Control c, double w, double h, Align align) {
     c.h = h;
     c.align = align;
     return c;
-}
-
-void RegisterReport(const ReportDef& def) {
-    std::lock_guard lock(registry_mutex());
-    registry()[{def.module, def.name}] = def;
-}
-
-const ReportDef* FindReport(const std::string& module, const std::string& name) {
-    std::lock_guard lock(registry_mutex());
-    auto it = registry().find({module, name});
-    return it == registry().end() ? nullptr : &it->second;
 }
 
 }  // namespace rt::report

@@ -118,8 +118,4 @@ Control RtfCtl(std::string label, double x, double y, double w, double h, std::s
 // The control with its width (and height) fixed and its alignment.
 Control Sized(Control c, double w, double h = -1, Align align = Align::Left);
 
-// A module's reports by structure name.
-void RegisterReport(const ReportDef& def);
-const ReportDef* FindReport(const std::string& module, const std::string& name);
-
 }  // namespace rt::report

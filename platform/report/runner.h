@@ -47,8 +47,6 @@ public:
 
     std::uint8_t SKIPPREVIEW = 0;
     int ZOOM = 0;
-    std::uint8_t SHOWOUTPUTPROGRESS = 0;
-    std::uint8_t DEFERWINDOW = 0;
     std::uint8_t WAITCURSOR = 0;
     int SLICE_MS = 60;  // time of one slice of the process
 

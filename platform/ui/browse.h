@@ -50,7 +50,6 @@ public:
 
     // The hidden buttons (0: not bound) and options.
     int SELECTCONTROL = 0;
-    int HIDESELECT = 0;  // 1: the select button is hidden (and usable only in select mode)
     int INSERTCONTROL = 0;
     int CHANGECONTROL = 0;
     int DELETECONTROL = 0;

@@ -11,7 +11,6 @@ namespace rt::ui {
 void ColumnTracker::Setup(Window& window) {
     window_ = &window;
     lists_.clear();
-    INITIALIZED = 1;
 }
 
 void ColumnTracker::AddControl(int list, bool alert) {
@@ -38,7 +37,6 @@ bool ColumnTracker::SizeColumn(int list, int column) {
     for (const auto& row : window_->Rows(list))
         if (column <= static_cast<int>(row.size())) widest = std::max(widest, row[column - 1].size());
     const int width = static_cast<int>(widest) * 4 + 8;  // the text and the cell's margins
-    QUEUEAUTOSIZELISTBOX = list;
     if (width == cols[column - 1].width) return false;
     window_->SetText(list, Prop::Format, WithColumnWidth(format, column, width));
     return true;
@@ -47,7 +45,6 @@ bool ColumnTracker::SizeColumn(int list, int column) {
 void ColumnTracker::Teardown() {
     lists_.clear();
     window_ = nullptr;
-    INITIALIZED = 0;
 }
 
 }  // namespace rt::ui

@@ -12,10 +12,6 @@ class Window;
 
 class ColumnTracker {
 public:
-    int INITIALIZED = 0;
-    int QUEUEAUTOSIZELISTBOX = 0;  // the list whose column was sized last
-    int STRINGCONTROL = 0;
-
     void Setup(Window& window);
     // `alert`: declare the double click as an alert key of the list (the double click
     // then no longer reaches the list as Accepted).

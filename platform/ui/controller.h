@@ -126,7 +126,7 @@ public:
     std::uint8_t INSERTACTION = 0;
     std::uint8_t DELETEACTION = 0;
     int HISTORYKEY = 0;
-    int FORCEDRESET = 0;
+    int FORCEDRESET = 0;  // forced resets under way (Reset); kept for the record, nothing reads it
 
 protected:
     // Whether the record of the window changed since the form was prepared; a form

@@ -13,7 +13,9 @@ class WindowController;
 
 class FormToolbarHandler : public ToolbarTarget {
 public:
-    int HELPBUTTON = 0;  // the form's help button
+    // The form's help button, as the form binds it. The toolbar's Help is not offered to a
+    // form (Enabled), so nothing reads it.
+    int HELPBUTTON = 0;
 
     // The form whose buttons this target serves.
     void Init(WindowController& form) { form_ = &form; }

@@ -37,9 +37,8 @@ struct QbeItem {
 
 class QbeQuery {
 public:
-    int QKSUPPORT = 0;       // 1: quick queries are offered
-    std::string QKICON;      // icon of the quick-query load button
-    std::string QKMENUICON;  // icon of the quick-query menu
+    int QKSUPPORT = 0;   // 1: quick queries are offered
+    std::string QKICON;  // icon of the quick-query load button
 
     // Set-up with the settings file, the error manager and the procedure's name (the
     // section of its quick queries). Forgets the items.

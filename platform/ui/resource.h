@@ -218,8 +218,4 @@ WindowDef MakeWindow(const WindowHead& head, Parts&&... controls) {
     return d;
 }
 
-// A module's resources by structure name (the module registers them at start).
-void RegisterWindow(const WindowDef& def);
-const WindowDef* FindWindow(const std::string& module, const std::string& name);
-
 }  // namespace rt::ui

@@ -16,8 +16,6 @@ class SortHeader {
 public:
     virtual ~SortHeader() = default;
 
-    int USESORTCOLORS = 1;
-
     void Init(Window& window, int list, BrowseManager& browse);
     // A header click on the list: builds the order and applies it (1), else 0.
     virtual int OnEvent();

@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -289,6 +291,27 @@ TEST(Kvci, TheLoadableExtensionAnswersAsTheStore) {
     }
     sqlite3_close(store);
     sqlite3_close(loaded);
+}
+
+// The extension exports its entry point and nothing else: none of the program's own
+// functions, nor the C++ library's templates it instantiates, nor SQLite's routine table,
+// can stand in for another module's in a process that loads it.
+TEST(Kvci, TheLoadableExtensionExportsOnlyItsEntryPoint) {
+    const std::string command = "nm -D --defined-only '" KVADRIN_BUILD_DIR "/libkvci.so' 2>&1";
+    FILE* nm = popen(command.c_str(), "r");
+    ASSERT_NE(nm, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, nm)) > 0;) out.append(buf, n);
+    ASSERT_EQ(pclose(nm), 0) << out;
+    std::vector<std::string> exported;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        // "address type name"; the name is the last word.
+        const auto blank = line.find_last_of(' ');
+        if (!line.empty()) exported.push_back(blank == std::string::npos ? line : line.substr(blank + 1));
+    }
+    EXPECT_EQ(exported, std::vector<std::string>{"sqlite3_kvci_init"}) << out;
 }
 
 class TempStore : public ::testing::Test {

@@ -33,7 +33,6 @@ protected:
         query.Setup(settings, errors, "BrowseKvadrin");
         query.QKSUPPORT = 1;
         query.QKICON = "QkLoad.ico";
-        query.QKMENUICON = "QkQBE.ico";
         query.AddItem("KVD:BROJ", "BROJ STANA", false);
         query.AddItem("KVD:VLASNIK", "KORISNIK", false);
         query.AddItem("KVD:POVRSINA", "Povrsina", true);

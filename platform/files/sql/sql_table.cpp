@@ -183,13 +183,4 @@ std::string SelectList(Dialect dialect, const RecordLayout& layout, std::string_
     return out;
 }
 
-int ReadRecord(Statement& st, int first, const RecordLayout& layout, unsigned char* record) {
-    int col = first;
-    for (const FieldDef& f : layout.fields) {
-        if (f.type == FieldType::Group) continue;
-        for (std::size_t e = 0; e < std::max<std::size_t>(f.dim, 1); ++e) ReadField(st, col++, f, record, e);
-    }
-    return col - first;
-}
-
 }  // namespace rt::sql

@@ -62,8 +62,5 @@ void SetUnheldValues(std::vector<UnheldValue> values);
 // The columns of a layout as a select list, qualified with `alias` when not empty; array
 // fields give one column per element (NAME_1, NAME_2, ...); group fields give none.
 std::string SelectList(Dialect dialect, const RecordLayout& layout, std::string_view alias = {});
-// Reads a row's columns, from column `first` on, into a record in SelectList's order;
-// returns the number of columns read.
-int ReadRecord(Statement& st, int first, const RecordLayout& layout, unsigned char* record);
 
 }  // namespace rt::sql
