@@ -223,6 +223,7 @@ void ViewManager::Init(File& primary) {
 void ViewManager::Teardown() {
     invalidate();
     statements_.clear();
+    known_totals_.reset();
     conn_.reset();
     tables_.clear();
     orders_.clear();
@@ -619,6 +620,7 @@ int ViewManager::connect() {
     }
     if (conn != conn_) {
         statements_.clear();
+        known_totals_.reset();
         conn_ = std::move(conn);
     }
     return kNoError;
@@ -1215,6 +1217,7 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
         auto q = std::make_unique<Query>();
         rc = build_query(*q);
         if (rc != kNoError) return -1;
+        ++totals_read_;
         std::swap(q, query_);  // the reading's own stays as it was
         long n = 0;
         rc = load_memory(kNoPivot, 0, &n, [&](const unsigned char* rec) {
@@ -1245,6 +1248,17 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
         append(text, " WHERE ");
         append(text, q.where);
     }
+    // The mark is taken before the reading: a change that comes between them shows at
+    // the next call.
+    const std::optional<sql::ChangeMark> mark = conn_->Changes();
+    if (mark && known_totals_ && known_totals_->mark == *mark && known_totals_->sql == text.sql &&
+        known_totals_->params == text.params) {
+        sums = known_totals_->sums;
+        ClearError();
+        return known_totals_->rows;
+    }
+    known_totals_.reset();
+    ++totals_read_;
     sql::Statement* st = statement(text.sql);
     if (!st) {
         driver_fail(conn_->ErrorCodeText(), conn_->ErrorText());
@@ -1266,6 +1280,7 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
     }
     st->Reset();
     ClearError();
+    if (mark) known_totals_ = KnownTotals{std::move(text.sql), std::move(text.params), *mark, n, sums};
     return n;
 }
 

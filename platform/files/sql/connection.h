@@ -85,6 +85,15 @@ bool CreateEmbeddedDatabase(const ConnectionText& text);
 // The same for a connection text ("(localdb)\\I,D,,"), read as ConnectionFor reads it.
 bool CreateEmbeddedDatabase(std::string_view connection_text);
 
+// See Connection::Changes.
+struct ChangeMark {
+    std::int64_t others = 0;  // commits of other connections
+    std::int64_t own = 0;     // rows this connection changed
+    std::int64_t undone = 0;  // this connection's rollbacks
+    std::int64_t schema = 0;  // the schema's version
+    bool operator==(const ChangeMark&) const = default;
+};
+
 // A prepared statement. Parameters and columns are 0-based.
 class Statement {
 public:
@@ -135,6 +144,11 @@ public:
     // connection: on SQLite rewritten by RewriteForSqlite, with the databases it names by
     // three-part names attached (files beside the main one; a missing one is an error).
     virtual std::unique_ptr<Statement> PreparePassThrough(std::string_view sql) { return Prepare(sql); }
+    // A mark of the main database's state as this connection sees it: two marks differ
+    // when, between them, another connection (of this process or another) committed a
+    // change, or this one changed rows, rolled back or changed the schema. nullopt when
+    // the connection cannot tell: then anything may have changed.
+    virtual std::optional<ChangeMark> Changes() { return std::nullopt; }
 };
 
 // The SQLite form of a SQL Server pass-through text, and nothing more: "ISNULL(" becomes

@@ -217,6 +217,21 @@ public:
         return rc == 0;
     }
 
+    ~SqliteConnection() override {
+        sqlite3_finalize(data_version_);
+        sqlite3_finalize(schema_version_);
+    }
+
+    std::optional<ChangeMark> Changes() override {
+        ChangeMark m;
+        if (!Pragma("PRAGMA data_version", data_version_, m.others) ||
+            !Pragma("PRAGMA schema_version", schema_version_, m.schema))
+            return std::nullopt;
+        m.own = sqlite3_total_changes64(db_);
+        m.undone = rollbacks_;
+        return m;
+    }
+
     void FailFromDb(int rc) {
         const int ext = rc == SQLITE_ERROR ? sqlite3_extended_errcode(db_) : rc;
         const char* msg = sqlite3_errmsg(db_);
@@ -228,12 +243,32 @@ public:
 protected:
     bool DoBegin() override { return Execute("BEGIN IMMEDIATE"); }
     bool DoCommit() override { return Execute("COMMIT"); }
-    bool DoRollback() override { return Execute("ROLLBACK"); }
+    bool DoRollback() override {
+        ++rollbacks_;
+        return Execute("ROLLBACK");
+    }
 
 private:
+    // A one-number pragma, its statement prepared on first use and kept (the statements
+    // the connection hands out hold the connection; these must not).
+    bool Pragma(const char* text, sqlite3_stmt*& st, std::int64_t& out) {
+        if (!st && sqlite3_prepare_v3(db_, text, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return false;
+        }
+        const bool ok = sqlite3_step(st) == SQLITE_ROW;
+        if (ok) out = sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+        return ok;
+    }
+
     SociSqlite soci_;
     sqlite3* db_;
     std::string database_;
+    sqlite3_stmt* data_version_ = nullptr;
+    sqlite3_stmt* schema_version_ = nullptr;
+    std::int64_t rollbacks_ = 0;
 };
 
 int SqliteStatement::Step() {
