@@ -2,8 +2,10 @@
 // start-up and GUI server, the real procedure (BrowseKvadrin) on its own thread. Measures
 // the opening, from the start of the register's thread (the menu's choice starts it) to its
 // list's first page painted, for a bare window of five controls (the baseline), for 5 and
-// for 10,000 units; then every browse step over 100,000 units, from its input to the
-// list's page painted. Prints the median and the slowest of each kind, with the load.
+// for 10,000 units; then every browse step over 100,000 units, from its input to its end:
+// the register's thread done with it, the GUI having taken what it sent, and the list's
+// page painted when the step changed it. Every step counts. Prints the median and the
+// slowest of each kind, with the load.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -213,17 +215,29 @@ void BM_OpenUnits10k(benchmark::State& state) {
 }
 
 Units g_open;
-std::map<std::string, int> g_unpainted;  // steps after which the list was not painted
+std::map<std::string, int> g_unpainted;  // steps that changed nothing on the list, counted all the same
 
-// One input to the open register; the milliseconds until its list is painted and quiet.
-double Step(const InputEvent& input) {
+// One input to the open register; the milliseconds until its thread has done the step, the
+// GUI has taken all it sent, and the list is painted and quiet. A step that changes nothing
+// on the list (a locator letter that leaves the same rows on the page) paints nothing: it
+// ends when the GUI has taken the step's changes. `painted` says which it was.
+double Step(const InputEvent& input, bool* painted = nullptr) {
     const long before = g_watch->paints();
+    const int thread = WindowThread(g_open.id);
     const auto t0 = Clock::now();
     Deliver(g_open.id, input);
-    Clock::time_point first, last;
-    // A step that changes nothing on the list paints nothing.
-    if (!g_watch->Wait(before, first, last, std::chrono::seconds(3))) return -1;
-    return std::chrono::duration<double, std::milli>(last - t0).count();
+    const auto limit = t0 + std::chrono::seconds(60);
+    while (!ThreadIdle(thread)) {
+        if (Clock::now() > limit) return -1;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    OnGui([] {});  // after everything the step sent to the GUI
+    Clock::time_point end = Clock::now(), first, last;
+    // The list's paint follows the changes that asked for it.
+    const bool seen = g_watch->Wait(before, first, last, kQuiet);
+    if (seen) end = std::max(end, last);
+    if (painted) *painted = seen;
+    return std::chrono::duration<double, std::milli>(end - t0).count();
 }
 InputEvent ListEvent(int event, int keycode = 0) {
     InputEvent in;
@@ -239,12 +253,14 @@ InputEvent Tab(long tab) {
     in.selected = tab;
     return in;
 }
-void Record(benchmark::State& state, const std::string& kind, double ms) {
+void Record(benchmark::State& state, const std::string& kind, const InputEvent& input) {
+    bool painted = false;
+    const double ms = Step(input, &painted);
     if (ms < 0) {
-        ++g_unpainted[kind];
-        state.SetIterationTime(0);
+        state.SkipWithError(("the step did not end: " + kind).c_str());
         return;
     }
+    if (!painted) ++g_unpainted[kind];
     state.SetIterationTime(ms / 1000);
     g_ms["step: " + kind].push_back(ms);
 }
@@ -261,19 +277,19 @@ void BM_PageDown(benchmark::State& state) {
     }
     g_open = FindUnits();
     Step(ListEvent(Event::ScrollTop));
-    for (auto _ : state) Record(state, "page down", Step(ListEvent(Event::PageDown)));
+    for (auto _ : state) Record(state, "page down", ListEvent(Event::PageDown));
 }
 void BM_PageUp(benchmark::State& state) {
-    for (auto _ : state) Record(state, "page up", Step(ListEvent(Event::PageUp)));
+    for (auto _ : state) Record(state, "page up", ListEvent(Event::PageUp));
 }
 void BM_RowDown(benchmark::State& state) {
-    for (auto _ : state) Record(state, "row down", Step(ListEvent(Event::ScrollDown)));
+    for (auto _ : state) Record(state, "row down", ListEvent(Event::ScrollDown));
 }
 void BM_EndAndHome(benchmark::State& state) {
     bool bottom = true;
     for (auto _ : state) {
         Record(state, bottom ? "to the end" : "to the start",
-               Step(ListEvent(bottom ? Event::ScrollBottom : Event::ScrollTop)));
+               ListEvent(bottom ? Event::ScrollBottom : Event::ScrollTop));
         bottom = !bottom;
     }
 }
@@ -281,7 +297,7 @@ void BM_TabSwitch(benchmark::State& state) {
     long tab = 1;
     for (auto _ : state) {
         tab = tab % 3 + 1;
-        Record(state, "sort order tab", Step(Tab(tab)));
+        Record(state, "sort order tab", Tab(tab));
     }
 }
 void BM_LocatorLetters(benchmark::State& state) {
@@ -291,10 +307,10 @@ void BM_LocatorLetters(benchmark::State& state) {
     bool back = false;
     for (auto _ : state) {
         if (!back) {
-            Record(state, "locator letter", Step(ListEvent(Event::AlertKey, word[typed])));
+            Record(state, "locator letter", ListEvent(Event::AlertKey, word[typed]));
             if (++typed == word.size()) back = true;
         } else {
-            Record(state, "locator backspace", Step(ListEvent(Event::AlertKey, Key::Backspace)));
+            Record(state, "locator backspace", ListEvent(Event::AlertKey, Key::Backspace));
             if (--typed == 0) back = false;
         }
     }
@@ -314,7 +330,8 @@ void Summary() {
                     ms.size(), ms[ms.size() / 2], ms.front(), ms.back());
     }
     for (const auto& [kind, n] : g_unpainted)
-        std::printf("  %s: %d steps painted nothing\n", kind.c_str(), n);
+        std::printf("  %s: %d of the steps left the list's page as it was (counted, timed to their end)\n",
+                    kind.c_str(), n);
 }
 
 int RunBench() {
