@@ -118,6 +118,12 @@ public:
     virtual std::string Text(int col) = 0;  // CP1250
     // The column's text into `out` (CP1250), reusing its storage.
     virtual void TextTo(int col, std::string& out) { out = Text(col); }
+    // The column's text (CP1250) where it stands when it needs no conversion, else
+    // converted into `scratch`; valid until the statement moves on or `scratch` changes.
+    virtual std::string_view TextView(int col, std::string& scratch) {
+        TextTo(col, scratch);
+        return scratch;
+    }
     // Rows changed by the last run of a statement that changes rows; -1 when unknown.
     virtual std::int64_t AffectedRows() { return -1; }
 };

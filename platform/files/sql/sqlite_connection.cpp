@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -152,6 +153,14 @@ public:
         else
             out = utf8_to_cp1250(u);
     }
+    std::string_view TextView(int col, std::string& scratch) override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        const std::string_view u(p ? p : "",
+                                 p ? static_cast<std::size_t>(sqlite3_column_bytes(st_, col)) : 0);
+        if (kvci::is_ascii(u)) return u;
+        scratch = utf8_to_cp1250(u);
+        return scratch;
+    }
     std::int64_t AffectedRows() override { return changes_; }
 
 private:
@@ -273,7 +282,8 @@ private:
 
 int SqliteStatement::Step() {
     const WaitEnds ends;
-    const auto deadline = std::chrono::steady_clock::now() + kBusyDeadline;
+    // The deadline is taken at the first busy answer: a row read costs no clock.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
         int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return 1;
@@ -281,10 +291,11 @@ int SqliteStatement::Step() {
             changes_ = sqlite3_changes64(conn_->db());
             return 0;
         }
+        if (busy(rc) && !deadline) deadline = std::chrono::steady_clock::now() + kBusyDeadline;
         // Outside a transaction a busy statement can simply run again; inside one only
         // COMMIT can (the transaction stays open when it fails busy).
         if (busy(rc) && (sqlite3_get_autocommit(conn_->db()) || commit_) &&
-            std::chrono::steady_clock::now() < deadline) {
+            std::chrono::steady_clock::now() < *deadline) {
             sqlite3_reset(st_);
             pause_a_little();
             continue;
