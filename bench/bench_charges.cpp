@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -199,6 +200,27 @@ std::vector<double>& ratios() {
     static std::vector<double> r;
     return r;
 }
+// The pairs' ratios of the thread's processor time, which does not count the waits for a
+// processor that a loaded machine adds to either side.
+std::vector<double>& cpu_ratios() {
+    static std::vector<double> r;
+    return r;
+}
+// Both sides start with their database's write-ahead log emptied, outside the time: a
+// run that happened to push its log over the automatic checkpoint's threshold would pay
+// for rows the runs before it wrote.
+void checkpoint(sqlite3* db) { sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr); }
+sqlite3* g_firm = nullptr;  // the firm's database, for its checkpoint only
+void checkpoint_firm() {
+    if (!g_firm) g_firm = kvbench::raw_open(store_dir() / "FIRMA_2024.sqlite");
+    checkpoint(g_firm);
+}
+
+double thread_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // One pair an iteration; the creation goes first in the first pair (the raw side needs
 // its rows), then the order alternates. The time reported is the creation's.
@@ -206,13 +228,25 @@ void Pairs(benchmark::State& state) {
     bool creation_first = true;
     for (auto _ : state) {
         std::string error;
-        double c = 0, r = 0;
-        if (creation_first) {
+        double c = 0, r = 0, cc = 0, rc = 0;
+        auto creation = [&] {
+            checkpoint_firm();
+            const double t = thread_cpu();
             c = Creation(error);
-            if (c > 0) r = Raw(error);
-        } else {
+            cc = thread_cpu() - t;
+        };
+        auto raw = [&] {
+            checkpoint(raw_db());
+            const double t = thread_cpu();
             r = Raw(error);
-            if (r > 0) c = Creation(error);
+            rc = thread_cpu() - t;
+        };
+        if (creation_first) {
+            creation();
+            if (c > 0) raw();
+        } else {
+            raw();
+            if (r > 0) creation();
         }
         creation_first = !creation_first;
         if (c <= 0 || r <= 0) {
@@ -222,6 +256,7 @@ void Pairs(benchmark::State& state) {
         kvbench::runs_ms()["creation"].push_back(c * 1e3);
         kvbench::runs_ms()["raw"].push_back(r * 1e3);
         ratios().push_back(c / r);
+        if (rc > 0) cpu_ratios().push_back(cc / rc);
         state.SetIterationTime(c);
     }
 }
@@ -248,8 +283,14 @@ int main(int argc, char** argv) {
                     raw);
         std::printf("creation / raw sqlite3: median ratio of %zu pairs %.2f (from %.2f to %.2f); load average %.1f on %ld processors\n",
                     r.size(), r[r.size() / 2], r.front(), r.back(), load[0], sysconf(_SC_NPROCESSORS_ONLN));
+        std::vector<double> p = cpu_ratios();
+        std::sort(p.begin(), p.end());
+        if (!p.empty())
+            std::printf("processor time of the thread, creation / raw sqlite3: median ratio of %zu pairs %.2f (from %.2f to %.2f)\n",
+                        p.size(), p[p.size() / 2], p.front(), p.back());
     }
     sqlite3_close(g_raw);
+    sqlite3_close(g_firm);
     written().clear();
     MainThreadFilesTerm();
     rt::sql::CloseThreadConnections();
