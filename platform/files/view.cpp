@@ -223,7 +223,7 @@ void ViewManager::Init(File& primary) {
 void ViewManager::Teardown() {
     invalidate();
     statements_.clear();
-    known_totals_.reset();
+    known_totals_.clear();
     conn_.reset();
     tables_.clear();
     orders_.clear();
@@ -620,7 +620,7 @@ int ViewManager::connect() {
     }
     if (conn != conn_) {
         statements_.clear();
-        known_totals_.reset();
+        known_totals_.clear();
         conn_ = std::move(conn);
     }
     return kNoError;
@@ -1250,14 +1250,15 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
     }
     // The mark is taken before the reading: a change that comes between them shows at
     // the next call.
+    // Answers from another mark are stale.
     const std::optional<sql::ChangeMark> mark = conn_->Changes();
-    if (mark && known_totals_ && known_totals_->mark == *mark && known_totals_->sql == text.sql &&
-        known_totals_->params == text.params) {
-        sums = known_totals_->sums;
-        ClearError();
-        return known_totals_->rows;
-    }
-    known_totals_.reset();
+    std::erase_if(known_totals_, [&](const KnownTotals& k) { return !mark || !(k.mark == *mark); });
+    for (const KnownTotals& k : known_totals_)
+        if (k.sql == text.sql && k.params == text.params) {
+            sums = k.sums;
+            ClearError();
+            return k.rows;
+        }
     ++totals_read_;
     sql::Statement* st = statement(text.sql);
     if (!st) {
@@ -1280,7 +1281,11 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
     }
     st->Reset();
     ClearError();
-    if (mark) known_totals_ = KnownTotals{std::move(text.sql), std::move(text.params), *mark, n, sums};
+    if (mark) {
+        constexpr std::size_t kKnownTotals = 16;
+        if (known_totals_.size() >= kKnownTotals) known_totals_.pop_front();
+        known_totals_.push_back(KnownTotals{std::move(text.sql), std::move(text.params), *mark, n, sums});
+    }
     return n;
 }
 

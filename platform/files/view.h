@@ -213,7 +213,8 @@ private:
     bool memory_ = false;       // the primary table is no SQL table: its rows are held here
     long fresh_previous_ = -1;  // held rows just reset: where Previous starts (-1: not so)
 
-    // Totals' last answer, for its statement and values on the connection's mark.
+    // Totals' last answers (a locator's text typed and taken back again asks the same
+    // questions), each for its statement and values on the connection's mark.
     struct KnownTotals {
         std::string sql;
         std::vector<expr::Value> params;
@@ -221,7 +222,7 @@ private:
         long rows = 0;
         std::vector<double> sums;
     };
-    std::optional<KnownTotals> known_totals_;
+    std::deque<KnownTotals> known_totals_;
     long totals_read_ = 0;
 };
 

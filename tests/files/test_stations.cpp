@@ -329,7 +329,8 @@ rt::TableDef shared_row_def(const std::string& owner) {
 
 // A view's totals follow every change of its rows: this station's own insert, change,
 // delete and rolled-back insert, and another station's committed write; while nothing
-// changed (and the filter is the same) they are given again without reading the table.
+// changed they are given again without reading the table, also for a filter set, taken
+// away and set again.
 TEST_F(Stations, TotalsAreReadAgainOnlyWhenTheRowsOrTheFilterChanged) {
     const fs::path store = dir_ / "localdb";
     ::setenv("KVADRIN_LOCALDB", store.c_str(), 1);
@@ -379,10 +380,17 @@ TEST_F(Stations, TotalsAreReadAgainOnlyWhenTheRowsOrTheFilterChanged) {
         totals(1, 7, 0, true, "a filter");
         totals(1, 7, 0, false, "the same filter");
         EXPECT_EQ(v.SetFilter(""), "");
-        totals(2, 8, 1, true, "no filter again");
+        totals(2, 8, 1, false, "no filter again, nothing changed");
+        EXPECT_EQ(v.SetFilter("S:N > 2"), "");
+        totals(1, 7, 0, false, "the filter again, nothing changed");
+        EXPECT_EQ(v.SetFilter(""), "");
 
         ASSERT_EQ(f.Delete(), rt::kNoError) << rt::FileError();
         totals(1, 1, 1, true, "this station's delete");
+        EXPECT_EQ(v.SetFilter("S:N > 2"), "");
+        totals(0, 0, 0, true, "a filter answered before the delete");
+        EXPECT_EQ(v.SetFilter(""), "");
+        totals(1, 1, 1, false, "no filter, nothing changed since the delete");
 
         ASSERT_EQ(f.BeginTransaction(), rt::kNoError);
         f.Clear();
