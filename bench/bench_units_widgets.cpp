@@ -5,7 +5,8 @@
 // for 10,000 units; then every browse step over 100,000 units, from its input to its end:
 // the register's thread done with it, the GUI having taken what it sent, and the list's
 // page painted when the step changed it. Every step counts. Prints the median and the
-// slowest of each kind, with the load.
+// slowest of each kind, with the load, and the processor time the process spent on the
+// steps: a slow step with little of it waited (for a processor, on a loaded machine).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -214,6 +216,16 @@ void BM_OpenUnits10k(benchmark::State& state) {
     OpenAndClose(state, "open: units register, 10,000 units");
 }
 
+// The processor time of the whole process (every thread) in milliseconds: besides the
+// steps the benchmark's process does nothing, so a step's share is its work, and a step
+// whose time on the clock is far above it was waiting (for a processor, mostly).
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+std::map<std::string, std::vector<std::pair<double, double>>> g_step_cpu;  // (clock, processor) ms
+
 Units g_open;
 std::map<std::string, int> g_unpainted;  // steps that changed nothing on the list, counted all the same
 
@@ -221,9 +233,10 @@ std::map<std::string, int> g_unpainted;  // steps that changed nothing on the li
 // GUI has taken all it sent, and the list is painted and quiet. A step that changes nothing
 // on the list (a locator letter that leaves the same rows on the page) paints nothing: it
 // ends when the GUI has taken the step's changes. `painted` says which it was.
-double Step(const InputEvent& input, bool* painted = nullptr) {
+double Step(const InputEvent& input, bool* painted = nullptr, double* cpu_ms = nullptr) {
     const long before = g_watch->paints();
     const int thread = WindowThread(g_open.id);
+    const double cpu0 = process_cpu_ms();
     const auto t0 = Clock::now();
     Deliver(g_open.id, input);
     const auto limit = t0 + std::chrono::seconds(60);
@@ -237,6 +250,7 @@ double Step(const InputEvent& input, bool* painted = nullptr) {
     const bool seen = g_watch->Wait(before, first, last, kQuiet);
     if (seen) end = std::max(end, last);
     if (painted) *painted = seen;
+    if (cpu_ms) *cpu_ms = process_cpu_ms() - cpu0;
     return std::chrono::duration<double, std::milli>(end - t0).count();
 }
 InputEvent ListEvent(int event, int keycode = 0) {
@@ -255,7 +269,8 @@ InputEvent Tab(long tab) {
 }
 void Record(benchmark::State& state, const std::string& kind, const InputEvent& input) {
     bool painted = false;
-    const double ms = Step(input, &painted);
+    double cpu = 0;
+    const double ms = Step(input, &painted, &cpu);
     if (ms < 0) {
         state.SkipWithError(("the step did not end: " + kind).c_str());
         return;
@@ -263,6 +278,7 @@ void Record(benchmark::State& state, const std::string& kind, const InputEvent& 
     if (!painted) ++g_unpainted[kind];
     state.SetIterationTime(ms / 1000);
     g_ms["step: " + kind].push_back(ms);
+    g_step_cpu["step: " + kind].emplace_back(ms, cpu);
 }
 
 void BM_PageDown(benchmark::State& state) {
@@ -328,6 +344,15 @@ void Summary() {
         std::sort(ms.begin(), ms.end());
         std::printf("  %-40s %3zu times: median %6.1f ms, fastest %6.1f ms, slowest %6.1f ms\n", kind.c_str(),
                     ms.size(), ms[ms.size() / 2], ms.front(), ms.back());
+    }
+    std::printf("  processor time of the steps (all threads), median and that of the slowest step:\n");
+    for (auto& [kind, v] : g_step_cpu) {
+        std::sort(v.begin(), v.end());
+        std::vector<double> cpu;
+        for (const auto& [ms, c] : v) cpu.push_back(c);
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("  %-40s median %6.1f ms; the slowest (%.1f ms on the clock) %6.1f ms\n", kind.c_str(),
+                    cpu[cpu.size() / 2], v.back().first, v.back().second);
     }
     for (const auto& [kind, n] : g_unpainted)
         std::printf("  %s: %d of the steps left the list's page as it was (counted, timed to their end)\n",
