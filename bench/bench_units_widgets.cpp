@@ -52,6 +52,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int kOwners = 20000;
 constexpr auto kQuiet = std::chrono::milliseconds(60);
 
+// The processor time of the whole process (every thread) in milliseconds: besides the
+// steps the benchmark's process does nothing, so a step's share is its work, and a step
+// whose time on the clock is far above it was waiting (for a processor, mostly).
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // Sees every paint of a list on the GUI thread: the paint is carried out inside the filter,
 // so that its end is known.
 class PaintWatch : public QObject {
@@ -69,6 +78,7 @@ public:
             std::lock_guard lock(m_);
             ++paints_;
             last_ = Clock::now();
+            last_cpu_ = process_cpu_ms();
         }
         cv_.notify_all();
         return true;
@@ -79,16 +89,20 @@ public:
     }
     // The end of the first paint after `before` paints, then of the last one until the list
     // is quiet; false when none came.
+    // `last_cpu`: the process's processor time at the end of the last paint.
     bool Wait(long before, Clock::time_point& first, Clock::time_point& last,
-              std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+              std::chrono::milliseconds limit = std::chrono::seconds(60), double* last_cpu = nullptr) {
         std::unique_lock lock(m_);
         if (!cv_.wait_for(lock, limit, [&] { return paints_ > before; })) return false;
         first = last = last_;
+        double cpu = last_cpu_;
         long seen = paints_;
         while (cv_.wait_for(lock, kQuiet, [&] { return paints_ > seen; })) {
             seen = paints_;
             last = last_;
+            cpu = last_cpu_;
         }
+        if (last_cpu) *last_cpu = cpu;
         return true;
     }
 
@@ -98,6 +112,7 @@ private:
     std::condition_variable cv_;
     long paints_ = 0;
     Clock::time_point last_;
+    double last_cpu_ = 0;
 };
 
 PaintWatch* g_watch = nullptr;
@@ -216,14 +231,6 @@ void BM_OpenUnits10k(benchmark::State& state) {
     OpenAndClose(state, "open: units register, 10,000 units");
 }
 
-// The processor time of the whole process (every thread) in milliseconds: besides the
-// steps the benchmark's process does nothing, so a step's share is its work, and a step
-// whose time on the clock is far above it was waiting (for a processor, mostly).
-double process_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 std::map<std::string, std::vector<std::pair<double, double>>> g_step_cpu;  // (clock, processor) ms
 
 Units g_open;
@@ -246,11 +253,15 @@ double Step(const InputEvent& input, bool* painted = nullptr, double* cpu_ms = n
     }
     OnGui([] {});  // after everything the step sent to the GUI
     Clock::time_point end = Clock::now(), first, last;
+    double cpu_end = process_cpu_ms(), cpu_paint = 0;
     // The list's paint follows the changes that asked for it.
-    const bool seen = g_watch->Wait(before, first, last, kQuiet);
-    if (seen) end = std::max(end, last);
+    const bool seen = g_watch->Wait(before, first, last, kQuiet, &cpu_paint);
+    if (seen && last > end) {
+        end = last;
+        cpu_end = cpu_paint;
+    }
     if (painted) *painted = seen;
-    if (cpu_ms) *cpu_ms = process_cpu_ms() - cpu0;
+    if (cpu_ms) *cpu_ms = cpu_end - cpu0;
     return std::chrono::duration<double, std::milli>(end - t0).count();
 }
 InputEvent ListEvent(int event, int keycode = 0) {
