@@ -247,9 +247,12 @@ double Step(const InputEvent& input, bool* painted = nullptr, double* cpu_ms = n
     const auto t0 = Clock::now();
     Deliver(g_open.id, input);
     const auto limit = t0 + std::chrono::seconds(60);
+    // Asked every half millisecond: asking more often made this thread a load of its own
+    // that competed with the register's thread and the GUI for processors and the runtime's
+    // lock (up to 30-50 ms of processor time in one step).
     while (!ThreadIdle(thread)) {
         if (Clock::now() > limit) return -1;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     OnGui([] {});  // after everything the step sent to the GUI
     Clock::time_point end = Clock::now(), first, last;
