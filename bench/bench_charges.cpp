@@ -2,14 +2,19 @@
 // units and 12 services give 24,000 charge lines, 2,000 invoices, 2,000 postings and a
 // voucher header. The raw side writes exactly the rows the creation wrote (read back from
 // its database) with prepared statements in one transaction, after the same deletions,
-// into tables of the same schema. Prints the median of each side's runs and their ratio.
+// into tables of the same schema. Each iteration is a pair, the creation and the raw run
+// one after the other (which goes first alternates), so that both meet the same state of
+// the machine; prints the median of each side, the median of the pairs' ratios and the
+// machine's load.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -51,10 +56,6 @@ fs::path& store_dir() {
     return p;
 }
 
-void record(const std::string& name, double seconds, benchmark::State& state) {
-    state.SetIterationTime(seconds);
-    kvbench::runs_ms()[name].push_back(seconds * 1e3);
-}
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -137,16 +138,21 @@ void build_firm() {
     Files::OBRAC().Get(0);
 }
 
-void Creation(benchmark::State& state) {
-    for (auto _ : state) {
-        ChargeProgress progress;
-        const auto t = Clock::now();
-        const ChargeOutcome out = CreateCharges(progress);
-        record("creation", since(t), state);
-        if (!out.created) state.SkipWithError(rt::cp1250_to_utf8(out.message).c_str());
-        if (out.lines != kUnits * kServices || out.invoices != kUnits || out.postings != kUnits)
-            state.SkipWithError("unexpected row counts");
+// One charge creation; its seconds, or -1 (with the reason in `error`).
+double Creation(std::string& error) {
+    ChargeProgress progress;
+    const auto t = Clock::now();
+    const ChargeOutcome out = CreateCharges(progress);
+    const double seconds = since(t);
+    if (!out.created) {
+        error = rt::cp1250_to_utf8(out.message);
+        return -1;
     }
+    if (out.lines != kUnits * kServices || out.invoices != kUnits || out.postings != kUnits) {
+        error = "unexpected row counts";
+        return -1;
+    }
+    return seconds;
 }
 
 // --- raw sqlite3 ----------------------------------------------------------------------
@@ -157,35 +163,105 @@ std::vector<TableRows>& written() {
     return w;
 }
 
-void RawCopy(benchmark::State& state) {
+// The raw side's database, with the rows the creation wrote copied out of the firm's
+// once (after the first creation).
+sqlite3* g_raw = nullptr;
+sqlite3* raw_db() {
+    sqlite3*& db = g_raw;
+    if (db) return db;
     const fs::path firm = store_dir() / "FIRMA_2024.sqlite";
     const fs::path rawfile = store_dir() / "RAW.sqlite";
-    if (written().empty()) {
-        sqlite3* src = kvbench::raw_open(firm, true);
-        sqlite3* dst = kvbench::raw_open(rawfile);
-        for (const auto& [t, where] : kTables) written().push_back(kvbench::copy_rows(src, t, where, dst));
-        sqlite3_close(src);
-        sqlite3_close(dst);
-    }
-    sqlite3* db = kvbench::raw_open(rawfile);
-    for (auto _ : state) {
-        const auto t = Clock::now();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const char* del :
-             {"DELETE FROM SFAKT WHERE OBRACUN= 5", "DELETE FROM SPROM WHERE OBRACUN= 5",
-              "DELETE FROM SKPROMET WHERE NALOG='KVD-05'", "DELETE FROM NALOZIS WHERE BROJ='KVD-05'"})
-            sqlite3_exec(db, del, nullptr, nullptr, nullptr);
-        for (const TableRows& tr : written())
-            if (const std::string error = kvbench::insert_rows(db, tr); !error.empty())
-                state.SkipWithError(error.c_str());
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        record("raw", since(t), state);
-    }
-    sqlite3_close(db);
+    sqlite3* src = kvbench::raw_open(firm, true);
+    sqlite3* dst = kvbench::raw_open(rawfile);
+    for (const auto& [t, where] : kTables) written().push_back(kvbench::copy_rows(src, t, where, dst));
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    db = kvbench::raw_open(rawfile);
+    return db;
 }
 
-BENCHMARK(Creation)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RawCopy)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same deletions and rows written by raw sqlite3 in one transaction; its seconds, or -1.
+double Raw(std::string& error) {
+    sqlite3* db = raw_db();
+    const auto t = Clock::now();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const char* del :
+         {"DELETE FROM SFAKT WHERE OBRACUN= 5", "DELETE FROM SPROM WHERE OBRACUN= 5",
+          "DELETE FROM SKPROMET WHERE NALOG='KVD-05'", "DELETE FROM NALOZIS WHERE BROJ='KVD-05'"})
+        sqlite3_exec(db, del, nullptr, nullptr, nullptr);
+    for (const TableRows& tr : written())
+        if (std::string e = kvbench::insert_rows(db, tr); !e.empty()) error = e;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = since(t);
+    return error.empty() ? seconds : -1;
+}
+
+std::vector<double>& ratios() {
+    static std::vector<double> r;
+    return r;
+}
+// The pairs' ratios of the thread's processor time, which does not count the waits for a
+// processor that a loaded machine adds to either side.
+std::vector<double>& cpu_ratios() {
+    static std::vector<double> r;
+    return r;
+}
+// Both sides start with their database's write-ahead log emptied, outside the time: a
+// run that happened to push its log over the automatic checkpoint's threshold would pay
+// for rows the runs before it wrote.
+void checkpoint(sqlite3* db) { sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr); }
+sqlite3* g_firm = nullptr;  // the firm's database, for its checkpoint only
+void checkpoint_firm() {
+    if (!g_firm) g_firm = kvbench::raw_open(store_dir() / "FIRMA_2024.sqlite");
+    checkpoint(g_firm);
+}
+
+double thread_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One pair an iteration; the creation goes first in the first pair (the raw side needs
+// its rows), then the order alternates. The time reported is the creation's.
+void Pairs(benchmark::State& state) {
+    bool creation_first = true;
+    for (auto _ : state) {
+        std::string error;
+        double c = 0, r = 0, cc = 0, rc = 0;
+        auto creation = [&] {
+            checkpoint_firm();
+            const double t = thread_cpu();
+            c = Creation(error);
+            cc = thread_cpu() - t;
+        };
+        auto raw = [&] {
+            checkpoint(raw_db());
+            const double t = thread_cpu();
+            r = Raw(error);
+            rc = thread_cpu() - t;
+        };
+        if (creation_first) {
+            creation();
+            if (c > 0) raw();
+        } else {
+            raw();
+            if (r > 0) creation();
+        }
+        creation_first = !creation_first;
+        if (c <= 0 || r <= 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        kvbench::runs_ms()["creation"].push_back(c * 1e3);
+        kvbench::runs_ms()["raw"].push_back(r * 1e3);
+        ratios().push_back(c / r);
+        if (rc > 0) cpu_ratios().push_back(cc / rc);
+        state.SetIterationTime(c);
+    }
+}
+
+BENCHMARK(Pairs)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -195,18 +271,26 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double creation = kvbench::median_ms("creation"), raw = kvbench::median_ms("raw");
-    if (creation > 0 && raw > 0) {
+    if (!ratios().empty()) {
+        std::vector<double> r = ratios();
+        std::sort(r.begin(), r.end());
+        double load[3] = {0, 0, 0};
+        if (getloadavg(load, 3) < 1) load[0] = -1;
         std::printf(
-            "charge creation for %d units x %d services (%d lines, %d invoices, %d postings): median %.1f ms "
-            "of %zu runs\n",
-            kUnits, kServices, kUnits * kServices, kUnits, kUnits, creation,
-            kvbench::runs_ms()["creation"].size());
-        std::printf(
-            "raw sqlite3 deleting and writing the same rows (every column) in one transaction: median %.1f "
-            "ms of %zu runs\n",
-            raw, kvbench::runs_ms()["raw"].size());
-        std::printf("creation / raw sqlite3: %.2f\n", creation / raw);
+            "charge creation for %d units x %d services (%d lines, %d invoices, %d postings): median %.1f ms\n",
+            kUnits, kServices, kUnits * kServices, kUnits, kUnits, creation);
+        std::printf("raw sqlite3 deleting and writing the same rows (every column) in one transaction: median %.1f ms\n",
+                    raw);
+        std::printf("creation / raw sqlite3: median ratio of %zu pairs %.2f (from %.2f to %.2f); load average %.1f on %ld processors\n",
+                    r.size(), r[r.size() / 2], r.front(), r.back(), load[0], sysconf(_SC_NPROCESSORS_ONLN));
+        std::vector<double> p = cpu_ratios();
+        std::sort(p.begin(), p.end());
+        if (!p.empty())
+            std::printf("processor time of the thread, creation / raw sqlite3: median ratio of %zu pairs %.2f (from %.2f to %.2f)\n",
+                        p.size(), p[p.size() / 2], p.front(), p.back());
     }
+    sqlite3_close(g_raw);
+    sqlite3_close(g_firm);
     written().clear();
     MainThreadFilesTerm();
     rt::sql::CloseThreadConnections();

@@ -5,7 +5,9 @@
 // cache, WAL, synchronous NORMAL) and the same text conversion; the raw side binds its
 // texts where they stand (no copy). Each iteration is a pair, the raw run and the driver's
 // run one after the other (which goes first alternates), so that both meet the same state
-// of the machine; the ratio reported is the median of the pairs' ratios.
+// of the machine; the ratio reported is the median of the pairs' ratios, of the time on
+// the clock and of the thread's processor time (which waiting for a processor on a loaded
+// machine does not count).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -119,8 +122,15 @@ const std::vector<std::string>& get_keys() {
 
 // Per operation: the seconds of each side and the ratio of each pair.
 struct Pairs {
-    std::vector<double> raw, driver, ratio;
+    std::vector<double> raw, driver, ratio, cpu_ratio;
 };
+
+// The calling thread's processor time in seconds.
+double thread_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 std::map<std::string, Pairs>& pairs() {
     static std::map<std::string, Pairs> m;
     return m;
@@ -302,13 +312,23 @@ void Pair(benchmark::State& state, const std::string& name, Op op) {
     store_dir();
     bool raw_first = true;
     for (auto _ : state) {
-        double r = 0, d = 0;
+        double r = 0, d = 0, rc = 0, dc = 0;
+        auto run_raw = [&] {
+            const double c = thread_cpu();
+            r = op(raw(), true);
+            rc = thread_cpu() - c;
+        };
+        auto run_driver = [&] {
+            const double c = thread_cpu();
+            d = op(driver(), false);
+            dc = thread_cpu() - c;
+        };
         if (raw_first) {
-            r = op(raw(), true);
-            d = op(driver(), false);
+            run_raw();
+            run_driver();
         } else {
-            d = op(driver(), false);
-            r = op(raw(), true);
+            run_driver();
+            run_raw();
         }
         raw_first = !raw_first;
         if (r <= 0 || d <= 0) {
@@ -319,6 +339,7 @@ void Pair(benchmark::State& state, const std::string& name, Op op) {
         p.raw.push_back(r);
         p.driver.push_back(d);
         p.ratio.push_back(d / r);
+        if (rc > 0) p.cpu_ratio.push_back(dc / rc);
         state.SetIterationTime(d);
     }
     state.counters["ratio"] = median(pairs()[name].ratio);
@@ -335,7 +356,7 @@ void GetPair(benchmark::State& state) {
 }
 
 BENCHMARK(AddPair)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ScanPair)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanPair)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(GetPair)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -354,7 +375,15 @@ int main(int argc, char** argv) {
             median(p.driver) * 1e3, median(p.raw) * 1e3, p.ratio.size(), median(p.ratio),
             *std::min_element(p.ratio.begin(), p.ratio.end()),
             *std::max_element(p.ratio.begin(), p.ratio.end()));
+        if (!p.cpu_ratio.empty())
+            std::printf("     processor time of the thread: median ratio of %zu pairs %.2f (from %.2f to %.2f)\n",
+                        p.cpu_ratio.size(), median(p.cpu_ratio),
+                        *std::min_element(p.cpu_ratio.begin(), p.cpu_ratio.end()),
+                        *std::max_element(p.cpu_ratio.begin(), p.cpu_ratio.end()));
     }
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) < 1) load[0] = -1;
+    std::printf("load average %.1f on %ld processors\n", load[0], sysconf(_SC_NPROCESSORS_ONLN));
     driver().f.Close();
     rt::sql::CloseThreadConnections();
     fs::remove_all(store_dir());

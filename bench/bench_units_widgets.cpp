@@ -2,8 +2,11 @@
 // start-up and GUI server, the real procedure (BrowseKvadrin) on its own thread. Measures
 // the opening, from the start of the register's thread (the menu's choice starts it) to its
 // list's first page painted, for a bare window of five controls (the baseline), for 5 and
-// for 10,000 units; then every browse step over 100,000 units, from its input to the
-// list's page painted. Prints the median and the slowest of each kind, with the load.
+// for 10,000 units; then every browse step over 100,000 units, from its input to its end:
+// the register's thread done with it, the GUI having taken what it sent, and the list's
+// page painted when the step changed it. Every step counts. Prints the median and the
+// slowest of each kind, with the load, and the processor time the process spent on the
+// steps: a slow step with little of it waited (for a processor, on a loaded machine).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -48,6 +52,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int kOwners = 20000;
 constexpr auto kQuiet = std::chrono::milliseconds(60);
 
+// The processor time of the whole process (every thread) in milliseconds: besides the
+// steps the benchmark's process does nothing, so a step's share is its work, and a step
+// whose time on the clock is far above it was waiting (for a processor, mostly).
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // Sees every paint of a list on the GUI thread: the paint is carried out inside the filter,
 // so that its end is known.
 class PaintWatch : public QObject {
@@ -65,6 +78,7 @@ public:
             std::lock_guard lock(m_);
             ++paints_;
             last_ = Clock::now();
+            last_cpu_ = process_cpu_ms();
         }
         cv_.notify_all();
         return true;
@@ -75,16 +89,20 @@ public:
     }
     // The end of the first paint after `before` paints, then of the last one until the list
     // is quiet; false when none came.
+    // `last_cpu`: the process's processor time at the end of the last paint.
     bool Wait(long before, Clock::time_point& first, Clock::time_point& last,
-              std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+              std::chrono::milliseconds limit = std::chrono::seconds(60), double* last_cpu = nullptr) {
         std::unique_lock lock(m_);
         if (!cv_.wait_for(lock, limit, [&] { return paints_ > before; })) return false;
         first = last = last_;
+        double cpu = last_cpu_;
         long seen = paints_;
         while (cv_.wait_for(lock, kQuiet, [&] { return paints_ > seen; })) {
             seen = paints_;
             last = last_;
+            cpu = last_cpu_;
         }
+        if (last_cpu) *last_cpu = cpu;
         return true;
     }
 
@@ -94,6 +112,7 @@ private:
     std::condition_variable cv_;
     long paints_ = 0;
     Clock::time_point last_;
+    double last_cpu_ = 0;
 };
 
 PaintWatch* g_watch = nullptr;
@@ -212,18 +231,41 @@ void BM_OpenUnits10k(benchmark::State& state) {
     OpenAndClose(state, "open: units register, 10,000 units");
 }
 
-Units g_open;
-std::map<std::string, int> g_unpainted;  // steps after which the list was not painted
+std::map<std::string, std::vector<std::pair<double, double>>> g_step_cpu;  // (clock, processor) ms
 
-// One input to the open register; the milliseconds until its list is painted and quiet.
-double Step(const InputEvent& input) {
+Units g_open;
+std::map<std::string, int> g_unpainted;  // steps that changed nothing on the list, counted all the same
+
+// One input to the open register; the milliseconds until its thread has done the step, the
+// GUI has taken all it sent, and the list is painted and quiet. A step that changes nothing
+// on the list (a locator letter that leaves the same rows on the page) paints nothing: it
+// ends when the GUI has taken the step's changes. `painted` says which it was.
+double Step(const InputEvent& input, bool* painted = nullptr, double* cpu_ms = nullptr) {
     const long before = g_watch->paints();
+    const int thread = WindowThread(g_open.id);
+    const double cpu0 = process_cpu_ms();
     const auto t0 = Clock::now();
     Deliver(g_open.id, input);
-    Clock::time_point first, last;
-    // A step that changes nothing on the list paints nothing.
-    if (!g_watch->Wait(before, first, last, std::chrono::seconds(3))) return -1;
-    return std::chrono::duration<double, std::milli>(last - t0).count();
+    const auto limit = t0 + std::chrono::seconds(60);
+    // Asked every half millisecond: asking more often made this thread a load of its own
+    // that competed with the register's thread and the GUI for processors and the runtime's
+    // lock (up to 30-50 ms of processor time in one step).
+    while (!ThreadIdle(thread)) {
+        if (Clock::now() > limit) return -1;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    OnGui([] {});  // after everything the step sent to the GUI
+    Clock::time_point end = Clock::now(), first, last;
+    double cpu_end = process_cpu_ms(), cpu_paint = 0;
+    // The list's paint follows the changes that asked for it.
+    const bool seen = g_watch->Wait(before, first, last, kQuiet, &cpu_paint);
+    if (seen && last > end) {
+        end = last;
+        cpu_end = cpu_paint;
+    }
+    if (painted) *painted = seen;
+    if (cpu_ms) *cpu_ms = cpu_end - cpu0;
+    return std::chrono::duration<double, std::milli>(end - t0).count();
 }
 InputEvent ListEvent(int event, int keycode = 0) {
     InputEvent in;
@@ -239,14 +281,18 @@ InputEvent Tab(long tab) {
     in.selected = tab;
     return in;
 }
-void Record(benchmark::State& state, const std::string& kind, double ms) {
+void Record(benchmark::State& state, const std::string& kind, const InputEvent& input) {
+    bool painted = false;
+    double cpu = 0;
+    const double ms = Step(input, &painted, &cpu);
     if (ms < 0) {
-        ++g_unpainted[kind];
-        state.SetIterationTime(0);
+        state.SkipWithError(("the step did not end: " + kind).c_str());
         return;
     }
+    if (!painted) ++g_unpainted[kind];
     state.SetIterationTime(ms / 1000);
     g_ms["step: " + kind].push_back(ms);
+    g_step_cpu["step: " + kind].emplace_back(ms, cpu);
 }
 
 void BM_PageDown(benchmark::State& state) {
@@ -261,19 +307,19 @@ void BM_PageDown(benchmark::State& state) {
     }
     g_open = FindUnits();
     Step(ListEvent(Event::ScrollTop));
-    for (auto _ : state) Record(state, "page down", Step(ListEvent(Event::PageDown)));
+    for (auto _ : state) Record(state, "page down", ListEvent(Event::PageDown));
 }
 void BM_PageUp(benchmark::State& state) {
-    for (auto _ : state) Record(state, "page up", Step(ListEvent(Event::PageUp)));
+    for (auto _ : state) Record(state, "page up", ListEvent(Event::PageUp));
 }
 void BM_RowDown(benchmark::State& state) {
-    for (auto _ : state) Record(state, "row down", Step(ListEvent(Event::ScrollDown)));
+    for (auto _ : state) Record(state, "row down", ListEvent(Event::ScrollDown));
 }
 void BM_EndAndHome(benchmark::State& state) {
     bool bottom = true;
     for (auto _ : state) {
         Record(state, bottom ? "to the end" : "to the start",
-               Step(ListEvent(bottom ? Event::ScrollBottom : Event::ScrollTop)));
+               ListEvent(bottom ? Event::ScrollBottom : Event::ScrollTop));
         bottom = !bottom;
     }
 }
@@ -281,7 +327,7 @@ void BM_TabSwitch(benchmark::State& state) {
     long tab = 1;
     for (auto _ : state) {
         tab = tab % 3 + 1;
-        Record(state, "sort order tab", Step(Tab(tab)));
+        Record(state, "sort order tab", Tab(tab));
     }
 }
 void BM_LocatorLetters(benchmark::State& state) {
@@ -291,10 +337,10 @@ void BM_LocatorLetters(benchmark::State& state) {
     bool back = false;
     for (auto _ : state) {
         if (!back) {
-            Record(state, "locator letter", Step(ListEvent(Event::AlertKey, word[typed])));
+            Record(state, "locator letter", ListEvent(Event::AlertKey, word[typed]));
             if (++typed == word.size()) back = true;
         } else {
-            Record(state, "locator backspace", Step(ListEvent(Event::AlertKey, Key::Backspace)));
+            Record(state, "locator backspace", ListEvent(Event::AlertKey, Key::Backspace));
             if (--typed == 0) back = false;
         }
     }
@@ -313,8 +359,18 @@ void Summary() {
         std::printf("  %-40s %3zu times: median %6.1f ms, fastest %6.1f ms, slowest %6.1f ms\n", kind.c_str(),
                     ms.size(), ms[ms.size() / 2], ms.front(), ms.back());
     }
+    std::printf("  processor time of the steps (all threads), median and that of the slowest step:\n");
+    for (auto& [kind, v] : g_step_cpu) {
+        std::sort(v.begin(), v.end());
+        std::vector<double> cpu;
+        for (const auto& [ms, c] : v) cpu.push_back(c);
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("  %-40s median %6.1f ms; the slowest (%.1f ms on the clock) %6.1f ms\n", kind.c_str(),
+                    cpu[cpu.size() / 2], v.back().first, v.back().second);
+    }
     for (const auto& [kind, n] : g_unpainted)
-        std::printf("  %s: %d steps painted nothing\n", kind.c_str(), n);
+        std::printf("  %s: %d of the steps left the list's page as it was (counted, timed to their end)\n",
+                    kind.c_str(), n);
 }
 
 int RunBench() {

@@ -485,12 +485,24 @@ long find_in_upper_utf8(std::string_view hay, std::string_view needle) {
         }
     }
     if (!needle_ok) return 0;
+    // The upper-case CP1250 form is never longer than the UTF-8 text; ASCII bytes, most of
+    // any text, go through the table without decoding.
     thread_local std::string up;
-    up.clear();
+    if (up.size() < hay.size()) up.resize(hay.size());
+    char* out = up.data();
     std::size_t i = 0;
-    while (i < hay.size()) up += static_cast<char>(kCase.up[next_cp1250(hay, i)]);
-    const std::size_t at = up.find(needle_cp);
-    return at == std::string::npos ? 0 : static_cast<long>(at) + 1;
+    while (i < hay.size()) {
+        const unsigned char b = byte(hay[i]);
+        if (b < 0x80) {
+            *out++ = static_cast<char>(kCase.up[b]);
+            ++i;
+        } else {
+            *out++ = static_cast<char>(kCase.up[next_cp1250(hay, i)]);
+        }
+    }
+    const std::string_view upper(up.data(), static_cast<std::size_t>(out - up.data()));
+    const std::size_t at = upper.find(needle_cp);
+    return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
 }
 
 void upper_utf8(std::string_view utf8, std::string& out) {

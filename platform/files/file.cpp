@@ -68,7 +68,13 @@ void SetDriverError(std::string_view file, std::string_view driver_code, std::st
     t_error.driver_text = driver_text;
 }
 
-void ClearError() { SetError(kNoError); }
+// Every row read clears the state: mostly it is clear already.
+void ClearError() {
+    const ErrorState& e = t_error;
+    if (e.code == kNoError && e.file.empty() && e.key.empty() && e.driver_code.empty() && e.driver_text.empty())
+        return;
+    SetError(kNoError);
+}
 
 void RegisterDriver(Driver kind, DriverFactory factory) {
     std::lock_guard lock(registry_mutex());

@@ -223,6 +223,7 @@ void ViewManager::Init(File& primary) {
 void ViewManager::Teardown() {
     invalidate();
     statements_.clear();
+    known_totals_.clear();
     conn_.reset();
     tables_.clear();
     orders_.clear();
@@ -619,6 +620,7 @@ int ViewManager::connect() {
     }
     if (conn != conn_) {
         statements_.clear();
+        known_totals_.clear();
         conn_ = std::move(conn);
     }
     return kNoError;
@@ -1215,6 +1217,7 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
         auto q = std::make_unique<Query>();
         rc = build_query(*q);
         if (rc != kNoError) return -1;
+        ++totals_read_;
         std::swap(q, query_);  // the reading's own stays as it was
         long n = 0;
         rc = load_memory(kNoPivot, 0, &n, [&](const unsigned char* rec) {
@@ -1245,6 +1248,18 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
         append(text, " WHERE ");
         append(text, q.where);
     }
+    // The mark is taken before the reading: a change that comes between them shows at
+    // the next call.
+    // Answers from another mark are stale.
+    const std::optional<sql::ChangeMark> mark = conn_->Changes();
+    std::erase_if(known_totals_, [&](const KnownTotals& k) { return !mark || !(k.mark == *mark); });
+    for (const KnownTotals& k : known_totals_)
+        if (k.sql == text.sql && k.params == text.params) {
+            sums = k.sums;
+            ClearError();
+            return k.rows;
+        }
+    ++totals_read_;
     sql::Statement* st = statement(text.sql);
     if (!st) {
         driver_fail(conn_->ErrorCodeText(), conn_->ErrorText());
@@ -1266,6 +1281,11 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
     }
     st->Reset();
     ClearError();
+    if (mark) {
+        constexpr std::size_t kKnownTotals = 16;
+        if (known_totals_.size() >= kKnownTotals) known_totals_.pop_front();
+        known_totals_.push_back(KnownTotals{std::move(text.sql), std::move(text.params), *mark, n, sums});
+    }
     return n;
 }
 

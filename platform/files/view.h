@@ -35,6 +35,7 @@
 
 #include "platform/files/expr.h"
 #include "platform/files/file.h"
+#include "platform/files/sql/connection.h"
 
 namespace rt {
 
@@ -142,7 +143,12 @@ public:
     // joined table's field counts 0 for a row without a match); -1 on failure. Neither
     // limited to a page nor moving the reading position. Tables joined outer through a
     // unique key that no summed field, range or filter names are left out of the count.
+    // The last answer is kept and given again, without reading, while the same question
+    // (fields, range and filter values) meets a database that has not changed since (the
+    // connection's change mark; a connection that cannot tell is always read).
     long Totals(const std::vector<std::string>& fields, std::vector<double>& sums);
+    // How many times Totals (and Records) read the database.
+    long TotalsRead() const { return totals_read_; }
     // Whether any row is in the range and through the filters: 1, 0, or -1 on failure.
     // Stops at the first row.
     int Exists();
@@ -206,6 +212,18 @@ private:
     bool ready_ = false;
     bool memory_ = false;       // the primary table is no SQL table: its rows are held here
     long fresh_previous_ = -1;  // held rows just reset: where Previous starts (-1: not so)
+
+    // Totals' last answers (a locator's text typed and taken back again asks the same
+    // questions), each for its statement and values on the connection's mark.
+    struct KnownTotals {
+        std::string sql;
+        std::vector<expr::Value> params;
+        sql::ChangeMark mark;
+        long rows = 0;
+        std::vector<double> sums;
+    };
+    std::deque<KnownTotals> known_totals_;
+    long totals_read_ = 0;
 };
 
 }  // namespace rt

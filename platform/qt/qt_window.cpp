@@ -731,9 +731,11 @@ void QtWindow::UpdateVisibility() {
         bool enabled = EffectiveEnabled(c);
         if (c.st.kind == Ctl::Tab) {
             if (Control* sheet = Find(c.st.parent)) {
+                // Only a change: the sheet lays itself out and repaints whole (with all it
+                // holds) on every call, even one that changes nothing.
                 if (auto* t = qobject_cast<QTabWidget*>(sheet->w)) {
-                    t->setTabVisible(c.tab_index, !c.st.hide);
-                    t->setTabEnabled(c.tab_index, !c.st.disable);
+                    if (t->isTabVisible(c.tab_index) == c.st.hide) t->setTabVisible(c.tab_index, !c.st.hide);
+                    if (t->isTabEnabled(c.tab_index) == c.st.disable) t->setTabEnabled(c.tab_index, !c.st.disable);
                 }
             }
             continue;

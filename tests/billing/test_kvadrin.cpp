@@ -557,6 +557,46 @@ TEST_F(KvadrinGui, AUnitChangedByAnotherStationIsShownAnewNotOverwritten) {
     CloseBrowse(RequestCompleted);
 }
 
+// The totals are read once and kept while nothing changes, but follow every change: a unit
+// changed and one deleted in this register, and one added by another station (its own
+// connection), seen at the next step of the list.
+TEST_F(KvadrinGui, TheTotalsFollowUnitsChangedHereAndByAnotherStation) {
+    std::vector<Unit> units = {{"1", "00001", "Prvi", 40, 35, 5, 2}, {"2", "00001", "Drugi", 60, 50, 10, 3}};
+    OnThread([&] {
+        AddOwner("00001", "Vlasnik");
+        for (const Unit& u : units) AddUnit(u);
+        ASSERT_EQ(Files::KVADRIN().SendSql("UPDATE KVADRIN SET SP = 'Stan', MESTO = 'Subotica'"), 0);
+    });
+    Start();
+    WaitTotals(TotalsOf(units), "the totals of both units");
+
+    PickRow(1);
+    Post(rt::ui::Event::Accepted, rt::ui::ToolbarButton::Change);
+    WaitForm("Record Will Be Changed");
+    driver.Type(kForm, "?KVD:POVRSINA", "45.5");
+    driver.Type(kForm, "?KVD:BROJOSOBA", "4");
+    driver.Press(kForm, "?OK");
+    Closed(kForm);
+    units[0].area = 45.5;
+    units[0].persons = 4;
+    WaitTotals(TotalsOf(units), "the totals with the changed unit");
+
+    PickRow(2);
+    driver.Focus(kBrowse, kList);
+    driver.Keys(kBrowse, {Key::Delete});
+    EXPECT_EQ(MessageTitle(), "Confirm Delete");
+    driver.Answer("Yes");
+    units.pop_back();
+    WaitTotals(TotalsOf(units), "the totals without the deleted unit");
+
+    const Unit added{"3", "00001", "Treći", 20, 20, 0, 1};
+    OnThread([&] { AddUnit(added); });
+    units.push_back(added);
+    KeyOnList(Key::Ctrl | Key::End);
+    WaitTotals(TotalsOf(units), "the totals with the other station's unit");
+    CloseBrowse(RequestCompleted);
+}
+
 TEST_F(KvadrinGui, AFailedReadOfTheTotalsClosesTheBrowse) {
     // The owners' table is gone: the next page cannot be read (its totals need no owner).
     // A column of the totals is gone: the next page's totals cannot be read.

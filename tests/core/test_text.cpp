@@ -308,6 +308,10 @@ TEST(TextTest, Utf8FormsAgreeWithTheCodePageForms) {
     for (const Find& f : finds)
         EXPECT_EQ(rt::find_in_upper_utf8(f.hay, f.needle), f.at) << f.hay << " / " << f.needle;
     EXPECT_EQ(rt::find_in_upper_utf8("Petrović", "TRO"), 3);  // a second needle
+    // A short text after a long one is searched alone, not with what was left of the other.
+    EXPECT_EQ(rt::find_in_upper_utf8("Jovanović Tromb", "TROMB"), 11);
+    EXPECT_EQ(rt::find_in_upper_utf8("Jo", "TROMB"), 0);
+    EXPECT_EQ(rt::find_in_upper_utf8("", "TROMB"), 0);
 }
 
 // What an entry takes of a typed or pasted text: control characters out (a line break as

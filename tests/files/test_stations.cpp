@@ -25,6 +25,7 @@
 #include "platform/files/file.h"
 #include "platform/files/layout.h"
 #include "platform/files/sql/connection.h"
+#include "platform/files/view.h"
 
 extern char** environ;
 
@@ -298,6 +299,117 @@ TEST_F(Stations, CopiesOfDeadWritersAreRemovedByTheNextWrite) {
     EXPECT_EQ(temporaries(), std::vector<std::string>{fs::path(young).filename().string()});
     EXPECT_EQ(settings.Fetch("After", "Key"), "1");
     EXPECT_EQ(firms.finish(), 0);
+}
+
+// The shared row as the stations keep it, seen from this process.
+struct SharedRow {
+    rt::CString<11> KOD;
+    rt::Long N;
+    rt::Long A;
+    rt::Long B;
+    rt::CString<31> NAME;
+};
+
+rt::TableDef shared_row_def(const std::string& owner) {
+    rt::TableDef t;
+    t.name = "STATIONS";
+    t.owner = owner;
+    t.create = true;
+    auto& L = t.layout;
+    L.prefix = "S";
+    L.record_size = sizeof(SharedRow);
+    L.fields = {rt::field_for<decltype(SharedRow::KOD)>("S:KOD", offsetof(SharedRow, KOD)),
+                rt::field_for<decltype(SharedRow::N)>("S:N", offsetof(SharedRow, N)),
+                rt::field_for<decltype(SharedRow::A)>("S:A", offsetof(SharedRow, A)),
+                rt::field_for<decltype(SharedRow::B)>("S:B", offsetof(SharedRow, B)),
+                rt::field_for<decltype(SharedRow::NAME)>("S:NAME", offsetof(SharedRow, NAME))};
+    L.keys.push_back(rt::make_key(L, "S:Po_kodu", {"S:KOD"}, rt::kKeyPrimary | rt::kKeyNoCase));
+    return t;
+}
+
+// A view's totals follow every change of its rows: this station's own insert, change,
+// delete and rolled-back insert, and another station's committed write; while nothing
+// changed they are given again without reading the table, also for a filter set, taken
+// away and set again.
+TEST_F(Stations, TotalsAreReadAgainOnlyWhenTheRowsOrTheFilterChanged) {
+    const fs::path store = dir_ / "localdb";
+    ::setenv("KVADRIN_LOCALDB", store.c_str(), 1);
+    const std::string owner = "(localdb)\\,STATIONS,,";
+    Station other({"row-step", store.string()});
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.ask("read"), "0 0 0");  // the shared row R, added by the other station
+
+    {
+        const rt::TableDef def = shared_row_def(owner);
+        SharedRow rec{};
+        rt::File f(def, &rec);
+        ASSERT_EQ(f.Open(), rt::kNoError) << rt::FileError();
+        rt::ViewManager v;
+        v.Init(f);
+        long reads = 0;
+        // The count and the sums of N and A, and whether the table was read for them.
+        auto totals = [&](long rows, double n, double a, bool read, const char* what) {
+            SCOPED_TRACE(what);
+            std::vector<double> sums;
+            EXPECT_EQ(v.Totals({"S:N", "S:A"}, sums), rows);
+            EXPECT_EQ(sums, (std::vector<double>{n, a}));
+            EXPECT_EQ(v.TotalsRead(), reads + (read ? 1 : 0));
+            reads = v.TotalsRead();
+        };
+        totals(1, 0, 0, true, "first");
+        totals(1, 0, 0, false, "nothing changed");
+        rec.KOD = "R";
+        ASSERT_EQ(f.Get(0), rt::kNoError);  // a read changes nothing
+        totals(1, 0, 0, false, "after a read");
+
+        EXPECT_EQ(other.ask("inc A"), "0");
+        totals(1, 1, 1, true, "the other station's increment");
+        totals(1, 1, 1, false, "nothing changed since");
+
+        f.Clear();
+        rec.KOD = "X";
+        rec.N = 5;
+        ASSERT_EQ(f.Add(), rt::kNoError) << rt::FileError();
+        totals(2, 6, 1, true, "this station's insert");
+        totals(2, 6, 1, false, "nothing changed since");
+        rec.N = 7;
+        ASSERT_EQ(f.Put(), rt::kNoError) << rt::FileError();
+        totals(2, 8, 1, true, "this station's change");
+
+        EXPECT_EQ(v.SetFilter("S:N > 2"), "");
+        totals(1, 7, 0, true, "a filter");
+        totals(1, 7, 0, false, "the same filter");
+        EXPECT_EQ(v.SetFilter(""), "");
+        totals(2, 8, 1, false, "no filter again, nothing changed");
+        EXPECT_EQ(v.SetFilter("S:N > 2"), "");
+        totals(1, 7, 0, false, "the filter again, nothing changed");
+        EXPECT_EQ(v.SetFilter(""), "");
+
+        ASSERT_EQ(f.Delete(), rt::kNoError) << rt::FileError();
+        totals(1, 1, 1, true, "this station's delete");
+        EXPECT_EQ(v.SetFilter("S:N > 2"), "");
+        totals(0, 0, 0, true, "a filter answered before the delete");
+        EXPECT_EQ(v.SetFilter(""), "");
+        totals(1, 1, 1, false, "no filter, nothing changed since the delete");
+
+        ASSERT_EQ(f.BeginTransaction(), rt::kNoError);
+        f.Clear();
+        rec.KOD = "Y";
+        rec.N = 50;
+        ASSERT_EQ(f.Add(), rt::kNoError) << rt::FileError();
+        totals(2, 51, 1, true, "an insert not yet committed");
+        ASSERT_EQ(f.Rollback(), rt::kNoError);
+        totals(1, 1, 1, true, "the insert rolled back");
+
+        EXPECT_EQ(other.ask("inc B"), "0");
+        totals(1, 2, 1, true, "the other station's second increment");
+        totals(1, 2, 1, false, "nothing changed since");
+        v.Teardown();
+        f.Close();
+    }
+    EXPECT_EQ(other.finish(), 0);
+    rt::sql::CloseThreadConnections();
+    ::unsetenv("KVADRIN_LOCALDB");
 }
 
 }  // namespace

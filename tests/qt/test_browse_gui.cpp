@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <mutex>
 
 #include "platform/qt/qt_window.h"
@@ -225,6 +228,55 @@ TEST_F(BrowseGui, PagesTabsHeaderClicksAndToolbarButtons) {
     driver.WaitUntil([&] { return Format() == "SortOrder1"; }, "the first tab's format");
     const std::string png = driver.Snapshot(kBrowse, "browse_usluge.png");
     EXPECT_TRUE(fs::exists(png));
+    Close(RequestCompleted);
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+    std::map<QObject*, int> paints;
+};
+
+// Paging repaints the list, not the sheet around it with everything it holds: the window's
+// state sent with each step changes no tab.
+TEST_F(BrowseGui, StepsRepaintTheListNotTheWholeSheet) {
+    SeedMany(300);
+    Start(0);
+    WaitCell(1, 1, "S0001", "the first page");
+    const int page = Rows();
+    auto* sheet = qobject_cast<QTabWidget*>(driver.Widget(kBrowse, "?CURRENTTAB"));
+    auto* list = qobject_cast<QTreeView*>(driver.Widget(kBrowse, kList));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(list, nullptr);
+    PaintCounter counter;
+    sheet->installEventFilter(&counter);
+    list->viewport()->installEventFilter(&counter);
+    driver.Pump();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string first;  // the list's first code afterwards
+    };
+    const Step steps[] = {
+        {"page down", [&] { Toolbar(rt::ui::ToolbarButton::PageDown); }, Code(page + 1)},
+        {"page down again", [&] { Toolbar(rt::ui::ToolbarButton::PageDown); }, Code(2 * page + 1)},
+        {"to the start", [&] { KeyOnList(Key::Ctrl | Key::Home); }, "S0001"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        counter.paints.clear();
+        step.act();
+        WaitCell(1, 1, step.first, step.what);
+        driver.WaitUntil([&] { return counter.paints[list->viewport()] > 0; }, "the list painted");
+        driver.Pump();
+        EXPECT_EQ(counter.paints[sheet], 0);
+    }
+    sheet->removeEventFilter(&counter);
+    list->viewport()->removeEventFilter(&counter);
     Close(RequestCompleted);
 }
 

@@ -89,6 +89,15 @@ bool CreateEmbeddedDatabase(const ConnectionText& text);
 // The same for a connection text ("(localdb)\\I,D,,"), read as ConnectionFor reads it.
 bool CreateEmbeddedDatabase(std::string_view connection_text);
 
+// See Connection::Changes.
+struct ChangeMark {
+    std::int64_t others = 0;  // commits of other connections
+    std::int64_t own = 0;     // rows this connection changed
+    std::int64_t undone = 0;  // this connection's rollbacks
+    std::int64_t schema = 0;  // the schema's version
+    bool operator==(const ChangeMark&) const = default;
+};
+
 // A prepared statement. Parameters and columns are 0-based.
 class Statement {
 public:
@@ -113,6 +122,12 @@ public:
     virtual std::string Text(int col) = 0;  // CP1250
     // The column's text into `out` (CP1250), reusing its storage.
     virtual void TextTo(int col, std::string& out) { out = Text(col); }
+    // The column's text (CP1250) where it stands when it needs no conversion, else
+    // converted into `scratch`; valid until the statement moves on or `scratch` changes.
+    virtual std::string_view TextView(int col, std::string& scratch) {
+        TextTo(col, scratch);
+        return scratch;
+    }
     // Rows changed by the last run of a statement that changes rows; -1 when unknown.
     virtual std::int64_t AffectedRows() { return -1; }
 };
@@ -139,6 +154,11 @@ public:
     // connection: on SQLite rewritten by RewriteForSqlite, with the databases it names by
     // three-part names attached (files beside the main one; a missing one is an error).
     virtual std::unique_ptr<Statement> PreparePassThrough(std::string_view sql) { return Prepare(sql); }
+    // A mark of the main database's state as this connection sees it: two marks differ
+    // when, between them, another connection (of this process or another) committed a
+    // change, or this one changed rows, rolled back or changed the schema. nullopt when
+    // the connection cannot tell: then anything may have changed.
+    virtual std::optional<ChangeMark> Changes() { return std::nullopt; }
 };
 
 // The SQLite form of a SQL Server pass-through text, and nothing more: "ISNULL(" becomes

@@ -64,8 +64,9 @@ void bind_value(Statement& st, int i, const Value& v, std::size_t width = 0) {
 // A column as the field it goes to wants it (NULL as 0 or "").
 void read_value(Statement& st, int col, FieldType type, Value& v) {
     if (type == FieldType::CString || type == FieldType::String) {
+        thread_local std::string scratch;
         v.kind = Value::Text;
-        st.TextTo(col, v.s);
+        v.s.assign(st.TextView(col, scratch));
     } else if (type == FieldType::Real) {
         v.kind = Value::Real;
         v.d = st.Double(col);
@@ -787,10 +788,14 @@ int TableDriver::fetch(Dir dir) {
     if (page_notes_.size() < page_size_) page_notes_.resize(page_size_);
     std::size_t n = 0;
     int rc;
+    std::vector<UnheldValue>& notes = ReadNotes();
     while (n < page_size_ && (rc = p->st->Step()) == 1) {
-        ReadNotes().clear();
+        notes.clear();
         read_row(*p->st, *seq_, images_.data() + n * rs, tuples_.data() + n * nk);
-        page_notes_[n] = ReadNotes();
+        if (notes.empty())
+            page_notes_[n].clear();
+        else
+            page_notes_[n] = notes;
         ++n;
     }
     const bool failed = n < page_size_ && rc < 0;
@@ -800,8 +805,9 @@ int TableDriver::fetch(Dir dir) {
     page_rows_ = n;
     delivered_ = 0;
     page_dir_ = dir;
-    // Pages grow to 1024 rows, or about 1 MiB of records for long ones.
-    if (page_size_ < 1024 && page_size_ * rs < (std::size_t{1} << 20)) page_size_ *= 2;
+    // Pages grow to 8192 rows, or about 1 MiB of records for long ones: each page is a
+    // query of its own that seeks its start again.
+    if (page_size_ < 8192 && page_size_ * rs < (std::size_t{1} << 20)) page_size_ *= 2;
     return static_cast<int>(n);
 }
 
@@ -809,7 +815,8 @@ void TableDriver::deliver(std::size_t row) {
     const std::size_t rs = f_.layout().record_size;
     std::memcpy(f_.buffer(), images_.data() + row * rs, rs);
     cur_image_.assign(images_.data() + row * rs, images_.data() + (row + 1) * rs);
-    SetUnheldValues(page_notes_[row]);
+    // Most rows hold every value; the thread's notes then stay as they are (empty).
+    if (!page_notes_[row].empty() || !UnheldValues().empty()) SetUnheldValues(std::move(page_notes_[row]));
     const Value* t = tuples_.data() + row * seq_->kept.size();
     cur_id_.resize(seq_->id_pos.size());
     for (std::size_t i = 0; i < seq_->id_pos.size(); ++i) cur_id_[i] = t[seq_->id_pos[i]];

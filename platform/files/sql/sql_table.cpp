@@ -150,8 +150,8 @@ void ReadField(Statement& st, int col, const FieldDef& field, unsigned char* rec
         }
         case FieldType::CString:
         case FieldType::String: {
-            thread_local std::string text;
-            st.TextTo(col, text);
+            thread_local std::string scratch;
+            const std::string_view text = st.TextView(col, scratch);
             std::size_t n = text.size();
             while (n > 0 && text[n - 1] == ' ') --n;
             if (n > TextWidth(field)) NoteUnheld({field.name, static_cast<std::int64_t>(n), true});

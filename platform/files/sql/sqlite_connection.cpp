@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -188,6 +189,14 @@ public:
         else
             out = utf8_to_cp1250(u);
     }
+    std::string_view TextView(int col, std::string& scratch) override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        const std::string_view u(p ? p : "",
+                                 p ? static_cast<std::size_t>(sqlite3_column_bytes(st_, col)) : 0);
+        if (kvci::is_ascii(u)) return u;
+        scratch = utf8_to_cp1250(u);
+        return scratch;
+    }
     std::int64_t AffectedRows() override { return changes_; }
 
 private:
@@ -253,6 +262,21 @@ public:
         return rc == 0;
     }
 
+    ~SqliteConnection() override {
+        sqlite3_finalize(data_version_);
+        sqlite3_finalize(schema_version_);
+    }
+
+    std::optional<ChangeMark> Changes() override {
+        ChangeMark m;
+        if (!Pragma("PRAGMA data_version", data_version_, m.others) ||
+            !Pragma("PRAGMA schema_version", schema_version_, m.schema))
+            return std::nullopt;
+        m.own = sqlite3_total_changes64(db_);
+        m.undone = rollbacks_;
+        return m;
+    }
+
     void FailFromDb(int rc) {
         const int ext = rc == SQLITE_ERROR ? sqlite3_extended_errcode(db_) : rc;
         std::string text = StoreFailure(ext, sqlite3_system_errno(db_), database_);
@@ -268,17 +292,38 @@ public:
 protected:
     bool DoBegin() override { return Execute("BEGIN IMMEDIATE"); }
     bool DoCommit() override { return Execute("COMMIT"); }
-    bool DoRollback() override { return Execute("ROLLBACK"); }
+    bool DoRollback() override {
+        ++rollbacks_;
+        return Execute("ROLLBACK");
+    }
 
 private:
+    // A one-number pragma, its statement prepared on first use and kept (the statements
+    // the connection hands out hold the connection; these must not).
+    bool Pragma(const char* text, sqlite3_stmt*& st, std::int64_t& out) {
+        if (!st && sqlite3_prepare_v3(db_, text, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return false;
+        }
+        const bool ok = sqlite3_step(st) == SQLITE_ROW;
+        if (ok) out = sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+        return ok;
+    }
+
     SociSqlite soci_;
     sqlite3* db_;
     std::string database_;
+    sqlite3_stmt* data_version_ = nullptr;
+    sqlite3_stmt* schema_version_ = nullptr;
+    std::int64_t rollbacks_ = 0;
 };
 
 int SqliteStatement::Step() {
     const WaitEnds ends;
-    const auto deadline = std::chrono::steady_clock::now() + kBusyDeadline;
+    // The deadline is taken at the first busy answer: a row read costs no clock.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
         int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return 1;
@@ -286,10 +331,11 @@ int SqliteStatement::Step() {
             changes_ = sqlite3_changes64(conn_->db());
             return 0;
         }
+        if (busy(rc) && !deadline) deadline = std::chrono::steady_clock::now() + kBusyDeadline;
         // Outside a transaction a busy statement can simply run again; inside one only
         // COMMIT can (the transaction stays open when it fails busy).
         if (busy(rc) && (sqlite3_get_autocommit(conn_->db()) || commit_) &&
-            std::chrono::steady_clock::now() < deadline) {
+            std::chrono::steady_clock::now() < *deadline) {
             sqlite3_reset(st_);
             pause_a_little();
             continue;
