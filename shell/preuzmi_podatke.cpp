@@ -21,6 +21,7 @@
 #include "platform/core/text.h"
 #include "platform/files/flat/flat_file.h"
 #include "platform/files/record.h"
+#include "platform/files/sql/bulk_load.h"
 #include "platform/files/sql/sql_table.h"
 #include "platform/files/transaction.h"
 #include "platform/ui/window.h"
@@ -239,10 +240,27 @@ bool KopirajSklauzul(const std::vector<FieldCopy>& fields, long, std::string& wh
     return CopySameNamed(fields, TableId::SKLAUZUL, OldFileId::INSKL);
 }
 
+// The accounts renumbered in the postings once the tables are copied.
+struct Renumbering {
+    const char* from;
+    const char* to;
+    const char* sql;
+    const char* tag;
+};
+constexpr Renumbering kRenumberings[] = {
+    {"433", "435", "UPDATE SKPROMET SET SINTETIKA='435' WHERE SINTETIKA='433'", "#433 "},
+    {"202", "204", "UPDATE SKPROMET SET SINTETIKA='204' WHERE SINTETIKA='202'", "#202 "},
+};
+
 // The posting's debit or credit by its side ("D", a capital, is debit), and a number of
-// its own: the day, the clock and the postings added before it, at least five digits.
+// its own: the day, the clock and the postings added before it, at least five digits. A
+// posting copied comes with its account already renumbered, as the renumbering after the
+// copy would leave it, so that those rows are not written a second time (the postings
+// copied are the table's only rows and their numbers differ, so none can clash).
 bool KopirajSkpromet(const std::vector<FieldCopy>& fields, long count, std::string&) {
     CopySameNamed(fields, TableId::SKPROMET, OldFileId::INSKP);
+    for (const Renumbering& r : kRenumberings)
+        if (SKP.SINTETIKA.view() == r.from) SKP.SINTETIKA = r.to;
     const double amount = INSKP.IZNOS;
     const bool debit = INSKP.DUGPOT.view() == "D";
     SKP.DUGUJE = debit ? amount : 0.0;
@@ -357,6 +375,8 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
     out.total = old.Records();
     progress.Total(out.total);
 
+    // The rows come in the old file's order: the table's indexes are built once they are in.
+    rt::sql::BulkLoad bulk(table);
     const std::vector<FieldCopy> fields =
         SameNamed(old_file_def(step.old).layout, table_def(step.table).layout);
     const rt::RecordLayout& old_layout = old_file_def(step.old).layout;
@@ -392,7 +412,7 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
             ++out.copied;
         progress.Added();
     }
-    if (ok) ok = transaction.Commit();
+    if (ok) ok = bulk.Finish() && transaction.Commit();
     Outcome broken = ok ? Outcome{} : failed();  // the error before anything else clears it
     progress.Redraw();
     old.Close();
@@ -468,14 +488,7 @@ std::string Line(const Outcome& o) {
 // shown with the driver's code and text.
 void RenumberAccounts() {
     rt::File& sintetik = Files::SINTETIK();
-    const struct {
-        const char* sql;
-        const char* tag;
-    } updates[] = {
-        {"UPDATE SKPROMET SET SINTETIKA='435' WHERE SINTETIKA='433'", "#433 "},
-        {"UPDATE SKPROMET SET SINTETIKA='204' WHERE SINTETIKA='202'", "#202 "},
-    };
-    for (const auto& u : updates)
+    for (const Renumbering& u : kRenumberings)
         if (sintetik.SendSql(u.sql) != rt::kNoError)
             rt::ui::Message(rt::FileErrorCode() + u.tag + rt::FileError());
 }
