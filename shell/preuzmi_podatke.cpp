@@ -4,6 +4,7 @@
 // is reported at the end, table by table.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -73,7 +74,6 @@ public:
         total_ = static_cast<std::int32_t>(total);
         Redraw();
     }
-    long Count() const { return count_; }
     void Added() {
         ++count_;
         const auto now = std::chrono::steady_clock::now();
@@ -311,6 +311,58 @@ std::string LookedFor(OldFileId id) {
     return path;
 }
 
+// Rows written to a table at a time in the order of its key: enough for the key's index
+// to grow at neighbouring places, little enough to hold (a few megabytes).
+constexpr std::size_t kBatchRows = 32768;
+
+// Two records in the order of a key, texts without regard to case or trailing blanks:
+// keys the table holds as equal are equal here too.
+int KeyOrder(const rt::RecordLayout& layout, const rt::KeyDef& key, const unsigned char* a,
+             const unsigned char* b) {
+    for (std::size_t fi : key.fields) {
+        const rt::FieldDef& f = layout.fields[fi];
+        const unsigned char* x = a + f.offset;
+        const unsigned char* y = b + f.offset;
+        int c = 0;
+        switch (f.type) {
+            case rt::FieldType::Byte: c = (*x > *y) - (*x < *y); break;
+            case rt::FieldType::Short: {
+                std::int16_t u, v;
+                std::memcpy(&u, x, sizeof u);
+                std::memcpy(&v, y, sizeof v);
+                c = (u > v) - (u < v);
+                break;
+            }
+            case rt::FieldType::Long: {
+                std::int32_t u, v;
+                std::memcpy(&u, x, sizeof u);
+                std::memcpy(&v, y, sizeof v);
+                c = (u > v) - (u < v);
+                break;
+            }
+            case rt::FieldType::Real: {
+                double u, v;
+                std::memcpy(&u, x, sizeof u);
+                std::memcpy(&v, y, sizeof v);
+                c = (u > v) - (u < v);
+                break;
+            }
+            case rt::FieldType::CString:
+            case rt::FieldType::String: {
+                const auto text = [&](const unsigned char* p) {
+                    const std::string_view v(reinterpret_cast<const char*>(p), f.size);
+                    return f.type == rt::FieldType::CString ? v.substr(0, v.find('\0')) : v;
+                };
+                c = rt::compare_nocase(text(x), text(y));
+                break;
+            }
+            case rt::FieldType::Group: break;
+        }
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
 // Another station's take-over waits until this table's copy is done: on the embedded
 // store the transaction holds the write lock from its start, on SQL Server the table is
 // locked for the rest of the transaction. False when the lock cannot be had.
@@ -380,6 +432,44 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
     const std::vector<FieldCopy> fields =
         SameNamed(old_file_def(step.old).layout, table_def(step.table).layout);
     const rt::RecordLayout& old_layout = old_file_def(step.old).layout;
+    // The rows are written a batch at a time in the order of the primary key, so that its
+    // index grows at neighbouring places rather than all over; rows of equal keys keep the
+    // old file's order, so the first of them stays and the others are refused as before.
+    // Where another key refuses duplicates, which of two rows stays goes by the old file's
+    // order alone: such a table is written in that order.
+    const rt::RecordLayout& layout = table_def(step.table).layout;
+    const rt::KeyDef* primary = layout.primary_key();
+    bool by_key = primary != nullptr;
+    for (const rt::KeyDef& k : layout.keys)
+        if (k.unique() && &k != primary) by_key = false;
+    const std::size_t record_size = layout.record_size;
+    auto* buffer = static_cast<unsigned char*>(record_buffer(step.table));
+    std::vector<unsigned char> batch;
+    std::vector<std::size_t> order;
+    long reached = 0;  // rows that went to the table so far (the posting numbers count them)
+    auto write = [&]() -> bool {
+        const std::size_t n = batch.size() / record_size;
+        order.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = i;
+        if (by_key)
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return KeyOrder(layout, *primary, batch.data() + a * record_size, batch.data() + b * record_size) <
+                       0;
+            });
+        for (std::size_t i : order) {
+            std::memcpy(buffer, batch.data() + i * record_size, record_size);
+            const int added = table.Add();
+            if (added == rt::kDuplicateKey)
+                ++out.refused;
+            else if (added != rt::kNoError)
+                return false;
+            else
+                ++out.copied;
+            progress.Added();
+        }
+        batch.clear();
+        return true;
+    };
     bool ok = old.SetPhysical() == rt::kNoError;
     long read = 0;
     while (ok) {
@@ -400,18 +490,14 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
         }
         table.Clear();
         std::string why;
-        const bool copied = copy(fields, progress.Count(), why);
+        const bool copied = copy(fields, reached, why);
         if (!why.empty()) out.left_out.push_back(why);
         if (!copied) continue;
-        const int added = table.Add();
-        if (added == rt::kDuplicateKey)
-            ++out.refused;
-        else if (added != rt::kNoError)
-            ok = false;
-        else
-            ++out.copied;
-        progress.Added();
+        ++reached;
+        batch.insert(batch.end(), buffer, buffer + record_size);
+        if (batch.size() >= kBatchRows * record_size) ok = write();
     }
+    if (ok) ok = write();
     if (ok) ok = bulk.Finish() && transaction.Commit();
     Outcome broken = ok ? Outcome{} : failed();  // the error before anything else clears it
     progress.Redraw();

@@ -344,12 +344,20 @@ TEST_F(PreuzmiGui, PostingsTakeTheirSideAndANumberOfTheirOwnAndTwoAccountsAreRen
     const std::string summary = TakeOver(old_folder_);
     EXPECT_NE(summary.find("Skpromet: preuzeto 5 od 5 zapisa"), std::string::npos) << summary;
 
-    const auto rows = Read(TableId::SKPROMET, [] {
+    auto rows = Read(TableId::SKPROMET, [] {
         return rt::clip(SKP.SINTETIKA.view()) + "|" + SKP.DUGPOT.str() + "|" + rt::format(SKP.DUGUJE, "@n6") +
                "|" + rt::format(SKP.POTRAZUJE, "@n6") + "|" + SKP.RECNO.str() + "|" + SKP.TM.str() + "|" +
                SKP.SIFRAMAG.str() + "|" + SKP.ZARTIKAL.str() + "|" + Utf8(SKP.OPIS.view());
     });
     ASSERT_EQ(rows.size(), std::size(cases));
+    // The rows are written in the order of the table's key; their numbers follow the old
+    // file's order.
+    const auto recno = [](const std::string& row) {
+        std::size_t at = 0;
+        for (int k = 0; k < 4; ++k) at = row.find('|', at) + 1;
+        return row.substr(at, row.find('|', at) - at);
+    };
+    std::sort(rows.begin(), rows.end(), [&](const std::string& a, const std::string& b) { return recno(a) < recno(b); });
     const std::string day = rt::format(static_cast<double>(rt::today()), "@N05");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -413,9 +421,11 @@ TEST_F(PreuzmiGui, MissingAndDamagedOldFilesAreReportedAndNeverReadAsRows) {
 TEST_F(PreuzmiGui, RefusedRowsAndTooLongClausesAreNamedAndAFailedTableKeepsNothing) {
     OldFileWriter old(old_folder_);
     using R = OldFileWriter;
-    old.Write(OldFileId::INKVD,
-              {R::Record(OldFileId::INKVD, {{"BROJ", "1"}}), R::Record(OldFileId::INKVD, {{"BROJ", "2"}}),
-               R::Record(OldFileId::INKVD, {{"BROJ", "1"}})});
+    // Of two units of one number the first in the old file stays, though the rows are
+    // written in the order of the number.
+    old.Write(OldFileId::INKVD, {R::Record(OldFileId::INKVD, {{"BROJ", "2"}, {"VLASNIK", "prvi"}}),
+                                 R::Record(OldFileId::INKVD, {{"BROJ", "1"}, {"VLASNIK", "prvi"}}),
+                                 R::Record(OldFileId::INKVD, {{"BROJ", "2"}, {"VLASNIK", "drugi"}})});
     const std::string full = "{\\rtf1 " + std::string(2048 - 8, 'x') + "}";
     const std::string fits = "{\\rtf1 " + std::string(2047 - 8, 'y') + "}";
     old.Write(OldFileId::INSKL, {R::Record(OldFileId::INSKL, {{"SIFRA", "1"}, {"TEKSTKLAUZULE", fits}}),
@@ -452,6 +462,10 @@ TEST_F(PreuzmiGui, RefusedRowsAndTooLongClausesAreNamedAndAFailedTableKeepsNothi
         (std::vector<std::string>{fits + "|", full.substr(0, 2047) + "|",
                                   std::string(2047, ' ') + "|" + full.substr(0, 2047)}));
     EXPECT_EQ(Count(TableId::SKPROMET), 0);
+    auto units =
+        Read(TableId::KVADRIN, [] { return rt::clip(KVD.BROJ.view()) + " " + rt::clip(KVD.VLASNIK.view()); });
+    std::sort(units.begin(), units.end());
+    EXPECT_EQ(units, (std::vector<std::string>{"1 prvi", "2 prvi"}));
 }
 
 // The postings table's indexes are built after its rows: a copy that fails midway leaves
