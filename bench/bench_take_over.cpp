@@ -1,8 +1,9 @@
 // The take-over of N ledger postings (--postings N, 100,000 unless given) from the previous
 // program's postings file into an empty firm database on the embedded store, against raw
 // sqlite3 in the same run writing the very rows the take-over wrote (every column, its
-// RECNO values) with one prepared insert in one transaction into the same empty table with
-// its indexes, on a connection with the program's collation and settings. The take-over
+// RECNO values), in the order it wrote them, with one prepared insert in one transaction
+// into the same empty table with its indexes, on a connection with the program's collation
+// and settings. The take-over
 // also reads the old file and does its own work (the record copy, the posting numbers, the
 // progress window, the summary); the raw side only writes. One of each first (the rows for
 // the raw side are taken from it), then pairs, the side that goes first alternating. Prints
