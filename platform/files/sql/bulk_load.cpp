@@ -29,7 +29,8 @@ BulkLoad::BulkLoad(File& table) : conn_(ConnectionOf(table)), label_(table.Label
     if (name.empty()) name = table.Name();
     std::vector<std::pair<std::string, std::string>> indexes;  // name, CREATE statement
     auto st = conn_->Prepare(
-        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL");
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND "
+        "sql IS NOT NULL");
     if (!st) return;
     st->BindText(0, name);
     int rc;
