@@ -7,7 +7,8 @@
 // the same report without codes (the firm's account fails mod 97, so the slips print
 // without them). Every PDF's QR images are counted (one per invoice on the one side, none
 // on the other; the run fails otherwise). Prints both sides' times, each pair's ratio, the
-// median of the pairs' ratios (goal at most 1.3) and the machine's load.
+// median of the pairs' ratios (goal at most 1.3) and the machine's load. With --pdf FILE
+// the PDF of one more report with codes is kept in FILE.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -247,6 +248,7 @@ std::string Load() {
 }
 
 int g_status = 0;
+std::string g_keep;  // --pdf FILE: the last PDF with codes is kept there
 
 void Measure() {
     g_pdf = (std::filesystem::current_path() / "grupa.pdf").string();
@@ -271,6 +273,10 @@ void Measure() {
         std::printf("  pair %d: with codes %.2f s, without %.2f s, ratio %.2f (load %s)\n", i + 1,
                     with.seconds.back(), without.seconds.back(), ratios.back(), Load().c_str());
     }
+    if (!g_keep.empty()) {
+        RunSide(with, false);
+        std::filesystem::copy_file(g_pdf, g_keep, std::filesystem::copy_options::overwrite_existing);
+    }
     for (const Side* s : {&with, &without})
         std::printf("%s: median %.2f s, %.2f ms per invoice; PDF %ju bytes, %d pages, %d QR images (%d JPEG)\n",
                     s->name, Median(s->seconds), Median(s->seconds) * 1e3 / kInvoices, s->bytes, g_device->pages,
@@ -282,6 +288,14 @@ void Measure() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--pdf" && i + 1 < argc) {
+            g_keep = std::filesystem::absolute(argv[++i]).string();
+        } else {
+            std::fprintf(stderr, "usage: %s [--pdf FILE]\n", argv[0]);
+            return 2;
+        }
+    }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);  // fonts for the PDF
     AnsweringBackend backend;
