@@ -64,7 +64,12 @@ public:
     }
     void SyncWindow(const WindowState&) override {}
     void CloseWindow(WindowId) override {}
-    void ShowMessage(const MessageRequest& r) override { DeliverAnswer(r.id, 1); }
+    void ShowMessage(const MessageRequest& r) override {
+        // The one message a side expects: the account that fails mod 97.
+        if (r.text.find("nije ispravan broj") == std::string::npos)
+            std::fprintf(stderr, "message: %s\n", rt::cp1250_to_utf8(r.text).c_str());
+        DeliverAnswer(r.id, 1);
+    }
     void Beep() override {}
     void PrinterSetup(int) override {}
 
@@ -204,6 +209,7 @@ Images ImagesIn(const std::string& file) {
 }
 
 constexpr int kInvoices = 1000;
+std::string g_keep;  // --pdf FILE: a PDF with codes is kept there (or the one that lacks some)
 constexpr int kPairs = 3;
 const char* const kValidAccount = "160-123456-54";    // passes mod 97
 const char* const kInvalidAccount = "160-123456-55";  // fails it: the slips print without a code
@@ -229,6 +235,8 @@ bool RunSide(Side& side, bool timed) {
     if (side.found.count != side.images || g_device->pages < kInvoices) {
         std::fprintf(stderr, "%s: %d pages, %d QR images in the PDF, %d expected\n", side.name, g_device->pages,
                      side.found.count, side.images);
+        if (!g_keep.empty())
+            std::filesystem::copy_file(g_pdf, g_keep, std::filesystem::copy_options::overwrite_existing);
         return false;
     }
     return true;
@@ -248,7 +256,6 @@ std::string Load() {
 }
 
 int g_status = 0;
-std::string g_keep;  // --pdf FILE: the last PDF with codes is kept there
 
 void Measure() {
     g_pdf = (std::filesystem::current_path() / "grupa.pdf").string();
