@@ -311,6 +311,13 @@ int main(int argc, char** argv) {
     g_device = &device;
     rt::report::SetReportDevice(&device);
     kvbench::Firm firm("bench_group", "GRUPADB");
+    // The reports' temporary folders in the firm's folder: no other program's clean-up of
+    // the shared temporary folder can reach them.
+    const std::filesystem::path tmp = std::filesystem::current_path() / "tmp";
+    std::filesystem::create_directories(tmp);
+    std::filesystem::permissions(tmp, std::filesystem::perms::owner_all);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
     kvadrin::NAZIVFIRME = "Stambena zajednica";
     kvadrin::MESTO = "21000 Novi Sad";
     kvadrin::ZIRORAC1 = kValidAccount;
