@@ -36,12 +36,10 @@ QFont FontOf(const report::Font& f) {
 
 QColor Colour(std::int32_t bgr) { return bgr < 0 ? QColor(Qt::black) : ColorOf(bgr); }
 
-// A picture of two colours (a payment QR code) is kept at one bit a pixel and drawn
-// without loss: black and white in the colour table's order that a PDF holds as a grey
-// image of one bit, other pairs of colours as they are. False for any other picture.
+// A picture of one bit a pixel (a payment QR code) is drawn without loss: black and white
+// in the colour table's order that a PDF holds as a grey image of one bit, other pairs of
+// colours as they are. False for any other picture.
 bool Bilevel(QImage& img) {
-    if (img.format() == QImage::Format_Indexed8 && img.colorCount() <= 2)
-        img = img.convertToFormat(QImage::Format_Mono);
     if (img.depth() != 1) return false;
     if (img.format() != QImage::Format_Mono) img = img.convertToFormat(QImage::Format_Mono);
     const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
