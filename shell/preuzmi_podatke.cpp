@@ -311,9 +311,9 @@ std::string LookedFor(OldFileId id) {
     return path;
 }
 
-// Rows written to a table at a time in the order of its key: enough for the key's index
-// to grow at neighbouring places, little enough to hold (a few megabytes).
-constexpr std::size_t kBatchRows = 32768;
+// The rows written to a table at a time in the order of its key: enough for the key's
+// index to grow at neighbouring places (some 30,000 postings), little enough to hold.
+constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
 
 // Two records in the order of a key, texts without regard to case or trailing blanks:
 // keys the table holds as equal are equal here too.
@@ -495,7 +495,7 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
         if (!copied) continue;
         ++reached;
         batch.insert(batch.end(), buffer, buffer + record_size);
-        if (batch.size() >= kBatchRows * record_size) ok = write();
+        if (batch.size() >= kBatchBytes) ok = write();
     }
     if (ok) ok = write();
     if (ok) ok = bulk.Finish() && transaction.Commit();
