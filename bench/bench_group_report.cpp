@@ -1,19 +1,22 @@
-// The invoice group report of a run of 1,000 invoices (three items each) to a PDF file
-// with a payment QR code per invoice: the real procedure (set-up, the view over the run's
-// items with their invoices, units, partners and services, the break per invoice, a QR
-// image written per invoice, the pages laid out, the PDF written by the program's painter)
-// over the embedded store, on a back end that answers the output choice (PDF) and the
-// file name and draws no window. The same report over 10 invoices is the baseline
-// measured in the same run. Goal: 10 s for the 1,000. Prints the median of three runs
-// (after one that warms the caches) and the time per invoice of each.
-#include <benchmark/benchmark.h>
-
+// The invoice group report of a run of 1,000 invoices (three items each) to a PDF file:
+// the real procedure (set-up, the view over the run's items with their invoices, units,
+// partners and services, the break per invoice, the pages laid out, the PDF written by the
+// program's painter) over the embedded store, on a back end that answers the output choice
+// (PDF) and the file name and draws no window. Two sides, alternated pair by pair: the
+// report with a payment QR code on every invoice (the firm's account passes mod 97), and
+// the same report without codes (the firm's account fails mod 97, so the slips print
+// without them). Every PDF's QR images are counted (one per invoice on the one side, none
+// on the other; the run fails otherwise). Prints both sides' times, each pair's ratio, the
+// median of the pairs' ratios (goal at most 1.3) and the machine's load. With --pdf FILE
+// the PDF of one more report with codes is kept in FILE.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,7 +64,12 @@ public:
     }
     void SyncWindow(const WindowState&) override {}
     void CloseWindow(WindowId) override {}
-    void ShowMessage(const MessageRequest& r) override { DeliverAnswer(r.id, 1); }
+    void ShowMessage(const MessageRequest& r) override {
+        // The one message a side expects: the account that fails mod 97.
+        if (r.text.find("nije ispravan broj") == std::string::npos)
+            std::fprintf(stderr, "message: %s\n", rt::cp1250_to_utf8(r.text).c_str());
+        DeliverAnswer(r.id, 1);
+    }
     void Beep() override {}
     void PrinterSetup(int) override {}
 
@@ -181,36 +189,120 @@ void GroupReport(int run) {
     kvadrin::IspisFakturaM3();
 }
 
-void Measure(benchmark::State& state, int run, int invoices) {
-    g_pdf = (std::filesystem::current_path() / ("grupa" + std::to_string(run) + ".pdf")).string();
-    for (auto _ : state) GroupReport(run);
-    std::vector<double> runs;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        GroupReport(run);
-        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+// The image XObjects of a PDF and how many of them are JPEG (the painter writes every
+// object's dictionary uncompressed).
+struct Images {
+    int count = 0, jpeg = 0;
+};
+Images ImagesIn(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Images out;
+    for (std::size_t at = 0; (at = pdf.find("/Subtype /Image", at)) != std::string::npos; ++at) {
+        ++out.count;
+        const std::size_t end = pdf.find("stream", at);
+        if (pdf.substr(at, end == std::string::npos ? std::string::npos : end - at).find("/DCTDecode") !=
+            std::string::npos)
+            ++out.jpeg;
     }
-    std::sort(runs.begin(), runs.end());
-    const double s = runs[1];
-    std::printf(
-        "the invoice group report of %d invoices to PDF (%d pages, %ju bytes) with their QR codes: median "
-        "%.2f s "
-        "of 3 runs, %.1f ms per invoice%s\n",
-        invoices, g_device->pages, static_cast<std::uintmax_t>(std::filesystem::file_size(g_pdf)), s,
-        s * 1e3 / invoices,
-        invoices >= 1000 ? " (goal 10 s for the 1,000)" : " (baseline: the same report of a small run)");
+    return out;
 }
 
-void BM_GroupReport10(benchmark::State& state) { Measure(state, 6, 10); }
-void BM_GroupReport1000(benchmark::State& state) { Measure(state, 5, 1000); }
-BENCHMARK(BM_GroupReport10)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GroupReport1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+constexpr int kInvoices = 1000;
+std::string g_keep;  // --pdf FILE: a PDF with codes is kept there (or the one that lacks some)
+constexpr int kPairs = 3;
+const char* const kValidAccount = "160-123456-54";    // passes mod 97
+const char* const kInvalidAccount = "160-123456-55";  // fails it: the slips print without a code
+
+struct Side {
+    const char* name;
+    const char* account;
+    int images;  // the QR images its PDF must hold
+    std::vector<double> seconds;
+    std::uintmax_t bytes = 0;
+    Images found;
+};
+
+// One report of the side; false when its PDF does not hold the codes it must.
+bool RunSide(Side& side, bool timed) {
+    kvadrin::ZIRORAC1 = side.account;
+    const auto t0 = std::chrono::steady_clock::now();
+    GroupReport(5);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (timed) side.seconds.push_back(s);
+    side.bytes = std::filesystem::file_size(g_pdf);
+    side.found = ImagesIn(g_pdf);
+    if (side.found.count != side.images || g_device->pages < kInvoices) {
+        std::fprintf(stderr, "%s: %d pages, %d QR images in the PDF, %d expected\n", side.name, g_device->pages,
+                     side.found.count, side.images);
+        if (!g_keep.empty())
+            std::filesystem::copy_file(g_pdf, g_keep, std::filesystem::copy_options::overwrite_existing);
+        return false;
+    }
+    return true;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Load() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+int g_status = 0;
+
+void Measure() {
+    g_pdf = (std::filesystem::current_path() / "grupa.pdf").string();
+    Side with{"with their QR codes", kValidAccount, kInvoices, {}, 0, {}};
+    Side without{"without QR codes", kInvalidAccount, 0, {}, 0, {}};
+    // One of each warms the caches; then pairs, the side that goes first alternating.
+    if (!RunSide(with, false) || !RunSide(without, false)) {
+        g_status = 1;
+        return;
+    }
+    std::vector<double> ratios;
+    std::printf("the invoice group report of %d invoices to PDF, %d pairs (load before: %s)\n", kInvoices, kPairs,
+                Load().c_str());
+    for (int i = 0; i < kPairs; ++i) {
+        Side& first = i % 2 ? without : with;
+        Side& second = i % 2 ? with : without;
+        if (!RunSide(first, true) || !RunSide(second, true)) {
+            g_status = 1;
+            return;
+        }
+        ratios.push_back(with.seconds.back() / without.seconds.back());
+        std::printf("  pair %d: with codes %.2f s, without %.2f s, ratio %.2f (load %s)\n", i + 1,
+                    with.seconds.back(), without.seconds.back(), ratios.back(), Load().c_str());
+    }
+    if (!g_keep.empty()) {
+        RunSide(with, false);
+        std::filesystem::copy_file(g_pdf, g_keep, std::filesystem::copy_options::overwrite_existing);
+    }
+    for (const Side* s : {&with, &without})
+        std::printf("%s: median %.2f s, %.2f ms per invoice; PDF %ju bytes, %d pages, %d QR images (%d JPEG)\n",
+                    s->name, Median(s->seconds), Median(s->seconds) * 1e3 / kInvoices, s->bytes, g_device->pages,
+                    s->found.count, s->found.jpeg);
+    std::printf("with codes / without: median of the pairs' ratios %.2f (goal at most 1.30); load after: %s\n",
+                Median(ratios), Load().c_str());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--pdf" && i + 1 < argc) {
+            g_keep = std::filesystem::absolute(argv[++i]).string();
+        } else {
+            std::fprintf(stderr, "usage: %s [--pdf FILE]\n", argv[0]);
+            return 2;
+        }
+    }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);  // fonts for the PDF
     AnsweringBackend backend;
@@ -219,19 +311,24 @@ int main(int argc, char** argv) {
     g_device = &device;
     rt::report::SetReportDevice(&device);
     kvbench::Firm firm("bench_group", "GRUPADB");
+    // The reports' temporary folders in the firm's folder: no other program's clean-up of
+    // the shared temporary folder can reach them.
+    const std::filesystem::path tmp = std::filesystem::current_path() / "tmp";
+    std::filesystem::create_directories(tmp);
+    std::filesystem::permissions(tmp, std::filesystem::perms::owner_all);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
     kvadrin::NAZIVFIRME = "Stambena zajednica";
     kvadrin::MESTO = "21000 Novi Sad";
-    kvadrin::ZIRORAC1 = "160-123456-78";
+    kvadrin::ZIRORAC1 = kValidAccount;
     kvadrin::RAD_GOD = 2026;
     kvadrin::IZABRANIOBRACUN = 1;
     rtl_start([] {
-        Seed(5, 1000, 1);
-        Seed(6, 10, 5001);
-        benchmark::RunSpecifiedBenchmarks();
+        Seed(5, kInvoices, 1);
+        Measure();
     });
     WaitForThreads(24 * 60 * 60 * 1000);
     rt::report::SetReportDevice(nullptr);
     SetBackend(nullptr);
-    benchmark::Shutdown();
-    return 0;
+    return g_status;
 }

@@ -1,17 +1,22 @@
-// The take-over of 100,000 ledger postings from the previous program's postings file into
-// an empty firm database on the embedded store (goal: under 10 s), against raw sqlite3 in
-// the same run writing the very rows the take-over wrote (every column, its RECNO values)
-// with one prepared insert in one transaction into the same empty table with its indexes,
-// on a connection with the program's collation and settings. The take-over also reads the
-// old file and does its own work (the record copy, the posting numbers, the progress
-// window, the summary); the raw side only writes. Prints the median of each side's runs.
-#include <benchmark/benchmark.h>
+// The take-over of N ledger postings (--postings N, 100,000 unless given) from the previous
+// program's postings file into an empty firm database on the embedded store, against raw
+// sqlite3 in the same run writing the very rows the take-over wrote (every column, its
+// RECNO values), in the order it wrote them, with one prepared insert in one transaction
+// into the same empty table with its indexes, on a connection with the program's collation
+// and settings. The take-over
+// also reads the old file and does its own work (the record copy, the posting numbers, the
+// progress window, the summary); the raw side only writes. One of each first (the rows for
+// the raw side are taken from it), then pairs, the side that goes first alternating. Prints
+// each pair, the medians and the time per 100,000 postings of each side, the median of the
+// pairs' ratios and the machine's load.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 using kvadrin::OldFileId;
 using kvadrin::TableId;
-constexpr int kPostings = 100000;
+int kPostings = 100000;
+constexpr int kPairs = 3;
 
 const fs::path& root() {
     static const fs::path p = [] {
@@ -48,9 +54,9 @@ const fs::path& root() {
         records.reserve(kPostings);
         const char* accounts[] = {"204", "433", "202", "240", "100"};
         for (int i = 0; i < kPostings; ++i) {
-            char analitika[8], nalog[8];
+            char analitika[16], nalog[16];
             std::snprintf(analitika, sizeof analitika, "%05d", i % 3000);
-            std::snprintf(nalog, sizeof nalog, "N%05d", i / 50);
+            std::snprintf(nalog, sizeof nalog, "N%05d", (i / 50) % 100000);
             records.push_back(kvtest::OldFileWriter::Record(OldFileId::INSKP,
                                                             {{"SINTETIKA", accounts[i % 5]},
                                                              {"ANALITIKA", analitika},
@@ -84,11 +90,7 @@ long Postings() {
 }
 
 using Clock = std::chrono::steady_clock;
-void record(const std::string& name, Clock::time_point start, benchmark::State& state) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    kvbench::runs_ms()[name].push_back(seconds * 1e3);
-}
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // The rows of the first take-over, and an empty database with the table and its indexes.
 kvbench::TableRows& taken_over() {
@@ -98,67 +100,113 @@ kvbench::TableRows& taken_over() {
 fs::path raw_empty() { return root() / "RAW_EMPTY.sqlite"; }
 fs::path raw_file() { return root() / "RAW.sqlite"; }
 
-void TakeOver(benchmark::State& state) {
-    root();
-    for (auto _ : state) {
-        FreshDatabase();
-        const auto t = Clock::now();
-        kvadrin::PreuzmiPodatke();
-        record("take-over", t, state);
-        if (Postings() != kPostings) state.SkipWithError("postings missing");
-        if (taken_over().rows.empty()) {
-            rt::sql::CloseThreadConnections();
-            sqlite3* src = kvbench::raw_open(root() / "localdb" / "FIRMA_2024.sqlite", true);
-            sqlite3* empty = kvbench::raw_open(raw_empty());
-            taken_over() = kvbench::copy_rows(src, "SKPROMET", "", empty);
-            sqlite3_close(src);
-            sqlite3_close(empty);
-        }
+// One take-over into a fresh database: its seconds, or a negative number when postings
+// are missing.
+double TakeOver() {
+    FreshDatabase();
+    const auto t = Clock::now();
+    kvadrin::PreuzmiPodatke();
+    const double seconds = since(t);
+    if (Postings() != kPostings) return -1;
+    if (taken_over().rows.empty()) {
+        rt::sql::CloseThreadConnections();
+        sqlite3* src = kvbench::raw_open(root() / "localdb" / "FIRMA_2024.sqlite", true);
+        sqlite3* empty = kvbench::raw_open(raw_empty());
+        taken_over() = kvbench::copy_rows(src, "SKPROMET", "", empty);
+        sqlite3_close(src);
+        sqlite3_close(empty);
     }
+    return seconds;
 }
 
-void RawInserts(benchmark::State& state) {
-    if (taken_over().rows.size() != static_cast<std::size_t>(kPostings)) {
-        state.SkipWithError("the take-over's rows are missing (run TakeOver first)");
-        return;
+// The same rows written by raw sqlite3 into an empty copy of the table with its indexes.
+double RawInserts() {
+    fs::remove(raw_file());
+    fs::copy_file(raw_empty(), raw_file());
+    sqlite3* db = kvbench::raw_open(raw_file());
+    const auto t = Clock::now();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const std::string error = kvbench::insert_rows(db, taken_over());
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = since(t);
+    sqlite3_close(db);
+    if (!error.empty()) {
+        std::fprintf(stderr, "raw sqlite3: %s\n", error.c_str());
+        return -1;
     }
-    for (auto _ : state) {
-        fs::remove(raw_file());
-        fs::copy_file(raw_empty(), raw_file());
-        sqlite3* db = kvbench::raw_open(raw_file());
-        const auto t = Clock::now();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        const std::string error = kvbench::insert_rows(db, taken_over());
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        record("raw", t, state);
-        if (!error.empty()) state.SkipWithError(error.c_str());
-        sqlite3_close(db);
-    }
+    return seconds;
 }
 
-BENCHMARK(TakeOver)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RawInserts)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Load() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double take_over = kvbench::median_ms("take-over"), raw = kvbench::median_ms("raw");
-    if (take_over > 0 && raw > 0) {
-        std::printf(
-            "take-over of %d postings from the old postings file into an empty firm database: median %.1f ms "
-            "of %zu runs (goal under 10000 ms)\n",
-            kPostings, take_over, kvbench::runs_ms()["take-over"].size());
-        std::printf(
-            "raw sqlite3 writing the same %d rows (every column, the take-over's RECNO) in one transaction: "
-            "median %.1f ms of %zu runs\n",
-            kPostings, raw, kvbench::runs_ms()["raw"].size());
-        std::printf("take-over / raw sqlite3: %.2f\n", take_over / raw);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--postings" && i + 1 < argc)
+            kPostings = std::atoi(argv[++i]);
+        else if (a.rfind("--postings=", 0) == 0)
+            kPostings = std::atoi(a.c_str() + 11);
+        else {
+            std::fprintf(stderr, "usage: %s [--postings N]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (kPostings < 1) kPostings = 100000;
+    root();
+    int status = 0;
+    std::vector<double> take_over, raw, ratios;
+    if (TakeOver() < 0 || RawInserts() < 0) {
+        std::fprintf(stderr, "the take-over's postings or the raw rows are missing\n");
+        status = 1;
+    }
+    std::printf("take-over of %d postings from the old postings file into an empty firm database, %d pairs "
+                "(load before: %s)\n",
+                kPostings, kPairs, Load().c_str());
+    for (int i = 0; i < kPairs && status == 0; ++i) {
+        double t = 0, r = 0;
+        if (i % 2 == 0) {
+            t = TakeOver();
+            r = RawInserts();
+        } else {
+            r = RawInserts();
+            t = TakeOver();
+        }
+        if (t < 0 || r < 0) {
+            std::fprintf(stderr, "the take-over's postings or the raw rows are missing\n");
+            status = 1;
+            break;
+        }
+        take_over.push_back(t);
+        raw.push_back(r);
+        ratios.push_back(t / r);
+        std::printf("  pair %d: take-over %.2f s, raw sqlite3 %.2f s, ratio %.2f (load %s)\n", i + 1, t, r,
+                    ratios.back(), Load().c_str());
+    }
+    if (status == 0) {
+        const double per = 100000.0 / kPostings;
+        std::printf("take-over: median %.2f s, %.2f s per 100,000 postings\n", Median(take_over),
+                    Median(take_over) * per);
+        std::printf("raw sqlite3 writing the same %d rows (every column, the take-over's RECNO) into the indexed "
+                    "table in one transaction: median %.2f s, %.2f s per 100,000\n",
+                    kPostings, Median(raw), Median(raw) * per);
+        std::printf("take-over / raw sqlite3: median of the pairs' ratios %.2f; load after: %s\n", Median(ratios),
+                    Load().c_str());
     }
     taken_over() = {};
     FreshDatabase();
     fs::remove_all(root());
-    return 0;
+    return status;
 }

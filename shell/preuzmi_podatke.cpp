@@ -23,6 +23,7 @@
 #include "platform/core/text.h"
 #include "platform/files/flat/flat_file.h"
 #include "platform/files/record.h"
+#include "platform/files/sql/bulk_load.h"
 #include "platform/files/sql/sql_table.h"
 #include "platform/files/transaction.h"
 #include "platform/ui/window.h"
@@ -76,7 +77,6 @@ public:
         total_ = static_cast<std::int32_t>(total);
         Redraw();
     }
-    long Count() const { return count_; }
     void Added() {
         ++count_;
         const auto now = std::chrono::steady_clock::now();
@@ -289,10 +289,27 @@ bool KopirajSklauzul(const std::vector<FieldCopy>& fields, long, std::string& wh
     return CopySameNamed(fields, TableId::SKLAUZUL, OldFileId::INSKL);
 }
 
+// The accounts renumbered in the postings once the tables are copied.
+struct Renumbering {
+    const char* from;
+    const char* to;
+    const char* sql;
+    const char* tag;
+};
+constexpr Renumbering kRenumberings[] = {
+    {"433", "435", "UPDATE SKPROMET SET SINTETIKA='435' WHERE SINTETIKA='433'", "#433 "},
+    {"202", "204", "UPDATE SKPROMET SET SINTETIKA='204' WHERE SINTETIKA='202'", "#202 "},
+};
+
 // The posting's debit or credit by its side ("D", a capital, is debit), and a number of
-// its own: the day, the clock and the postings added before it, at least five digits.
+// its own: the day, the clock and the postings added before it, at least five digits. A
+// posting copied comes with its account already renumbered, as the renumbering after the
+// copy would leave it, so that those rows are not written a second time (the postings
+// copied are the table's only rows and their numbers differ, so none can clash).
 bool KopirajSkpromet(const std::vector<FieldCopy>& fields, long count, std::string&) {
     CopySameNamed(fields, TableId::SKPROMET, OldFileId::INSKP);
+    for (const Renumbering& r : kRenumberings)
+        if (SKP.SINTETIKA.view() == r.from) SKP.SINTETIKA = r.to;
     const double amount = INSKP.IZNOS;
     const bool debit = INSKP.DUGPOT.view() == "D";
     SKP.DUGUJE = debit ? amount : 0.0;
@@ -351,6 +368,58 @@ std::string LookedFor(OldFileId id) {
     if (old_file_def(id).driver == rt::Driver::Flat && std::filesystem::path(path).extension().empty())
         path += ".DAT";
     return path;
+}
+
+// The rows written to a table at a time in the order of its key: enough for the key's
+// index to grow at neighbouring places (some 30,000 postings), little enough to hold.
+constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+
+// Two records in the order of a key, texts without regard to case or trailing blanks:
+// keys the table holds as equal are equal here too.
+int KeyOrder(const rt::RecordLayout& layout, const rt::KeyDef& key, const unsigned char* a,
+             const unsigned char* b) {
+    for (std::size_t fi : key.fields) {
+        const rt::FieldDef& f = layout.fields[fi];
+        const unsigned char* x = a + f.offset;
+        const unsigned char* y = b + f.offset;
+        int c = 0;
+        switch (f.type) {
+            case rt::FieldType::Byte: c = (*x > *y) - (*x < *y); break;
+            case rt::FieldType::Short: {
+                std::int16_t u, v;
+                std::memcpy(&u, x, sizeof u);
+                std::memcpy(&v, y, sizeof v);
+                c = (u > v) - (u < v);
+                break;
+            }
+            case rt::FieldType::Long: {
+                std::int32_t u, v;
+                std::memcpy(&u, x, sizeof u);
+                std::memcpy(&v, y, sizeof v);
+                c = (u > v) - (u < v);
+                break;
+            }
+            case rt::FieldType::Real: {
+                double u, v;
+                std::memcpy(&u, x, sizeof u);
+                std::memcpy(&v, y, sizeof v);
+                c = (u > v) - (u < v);
+                break;
+            }
+            case rt::FieldType::CString:
+            case rt::FieldType::String: {
+                const auto text = [&](const unsigned char* p) {
+                    const std::string_view v(reinterpret_cast<const char*>(p), f.size);
+                    return f.type == rt::FieldType::CString ? v.substr(0, v.find('\0')) : v;
+                };
+                c = rt::compare_nocase(text(x), text(y));
+                break;
+            }
+            case rt::FieldType::Group: break;
+        }
+        if (c != 0) return c;
+    }
+    return 0;
 }
 
 // Another station's take-over waits until this table's copy is done: on the embedded
@@ -431,9 +500,58 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
     out.total = old.Records();
     progress.Total(out.total);
 
+    // The rows come in the old file's order: the table's indexes are built once they are in.
+    rt::sql::BulkLoad bulk(table);
     const std::vector<FieldCopy> fields =
         SameNamed(old_file_def(step.old).layout, table_def(step.table).layout);
     const rt::RecordLayout& old_layout = old_file_def(step.old).layout;
+    // The rows are written a batch at a time in the order of the primary key, so that its
+    // index grows at neighbouring places rather than all over; rows of equal keys keep the
+    // old file's order, so the first of them stays and the others are refused as before.
+    // Where another key refuses duplicates, which of two rows stays goes by the old file's
+    // order alone: such a table is written in that order.
+    const rt::RecordLayout& layout = table_def(step.table).layout;
+    const rt::KeyDef* primary = layout.primary_key();
+    bool by_key = primary != nullptr;
+    for (const rt::KeyDef& k : layout.keys)
+        if (k.unique() && &k != primary) by_key = false;
+    const std::size_t record_size = layout.record_size;
+    auto* buffer = static_cast<unsigned char*>(record_buffer(step.table));
+    std::vector<unsigned char> batch;
+    std::vector<std::size_t> order;
+    std::vector<long> numbers;  // each batched row's number in the old file
+    long reached = 0;  // rows that went to the table so far (the posting numbers count them)
+    auto write = [&]() -> bool {
+        const std::size_t n = batch.size() / record_size;
+        order.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = i;
+        if (by_key)
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return KeyOrder(layout, *primary, batch.data() + a * record_size, batch.data() + b * record_size) <
+                       0;
+            });
+        // A refused row is named by its number in the old file and its key's values; the
+        // batch's refusals are told in the old file's order.
+        std::vector<std::pair<long, std::string>> refused;
+        for (std::size_t i : order) {
+            std::memcpy(buffer, batch.data() + i * record_size, record_size);
+            const int added = table.Add();
+            if (added == rt::kDuplicateKey) {
+                ++out.refused;
+                refused.emplace_back(numbers[i], "zapis " + std::to_string(numbers[i]) + ": ključ " +
+                                                     KeyOf(layout, buffer) + " već postoji; zapis nije preuzet");
+            } else if (added != rt::kNoError)
+                return false;
+            else
+                ++out.copied;
+            progress.Added();
+        }
+        std::sort(refused.begin(), refused.end());
+        for (auto& r : refused) out.left_out.push_back(std::move(r.second));
+        batch.clear();
+        numbers.clear();
+        return true;
+    };
     bool ok = old.SetPhysical() == rt::kNoError;
     long read = 0;
     while (ok) {
@@ -454,23 +572,16 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
         }
         table.Clear();
         std::string why;
-        const bool copied = copy(fields, progress.Count(), why);
+        const bool copied = copy(fields, reached, why);
         if (!why.empty()) out.left_out.push_back(why);
         if (!copied) continue;
-        const int added = table.Add();
-        if (added == rt::kDuplicateKey) {
-            ++out.refused;
-            out.left_out.push_back(
-                "zapis " + std::to_string(read) + ": ključ " +
-                KeyOf(table_def(step.table).layout, static_cast<const unsigned char*>(record_buffer(step.table))) +
-                " već postoji; zapis nije preuzet");
-        } else if (added != rt::kNoError)
-            ok = false;
-        else
-            ++out.copied;
-        progress.Added();
+        ++reached;
+        batch.insert(batch.end(), buffer, buffer + record_size);
+        numbers.push_back(read);
+        if (batch.size() >= kBatchBytes) ok = write();
     }
-    if (ok) ok = transaction.Commit();
+    if (ok) ok = write();
+    if (ok) ok = bulk.Finish() && transaction.Commit();
     Outcome broken = ok ? Outcome{} : failed();  // the error before anything else clears it
     progress.Redraw();
     old.Close();
@@ -552,14 +663,7 @@ std::string Line(const Outcome& o) {
 // shown with the driver's code and text.
 void RenumberAccounts() {
     rt::File& sintetik = Files::SINTETIK();
-    const struct {
-        const char* sql;
-        const char* tag;
-    } updates[] = {
-        {"UPDATE SKPROMET SET SINTETIKA='435' WHERE SINTETIKA='433'", "#433 "},
-        {"UPDATE SKPROMET SET SINTETIKA='204' WHERE SINTETIKA='202'", "#202 "},
-    };
-    for (const auto& u : updates)
+    for (const Renumbering& u : kRenumberings)
         if (sintetik.SendSql(u.sql) != rt::kNoError)
             rt::ui::Message(rt::FileErrorCode() + u.tag + rt::FileError());
 }

@@ -459,6 +459,13 @@ int compare_nocase_utf8(std::string_view a, std::string_view b) {
     b = b.substr(0, clipped_length(b));
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
+        // Equal ASCII bytes weigh the same: passed over without decoding (keys that share
+        // a long head, as index searches compare them, cost little).
+        if (a[i] == b[j] && byte(a[i]) < 0x80) {
+            ++i;
+            ++j;
+            continue;
+        }
         const int x = kOrder.weight[next_cp1250(a, i)];
         const int y = kOrder.weight[next_cp1250(b, j)];
         if (x != y) return x < y ? -1 : 1;

@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -81,32 +83,52 @@ struct QrCodeFree {
     void operator()(QRcode* q) const { QRcode_free(q); }
 };
 
-// The PNG of the matrix, in the two colours, written to an open file.
+// The PNG of the matrix: one bit a pixel, palette entry 0 the foreground and 1 the
+// background, `module` pixels a module, written to an open file.
 bool write_png(std::FILE* out, const QRcode& code, int module, Rgb fg, Rgb bg) {
     const int modules = code.width + 2 * kQuietZone;
     const int pixels = modules * module;
-    std::vector<png_byte> rgb(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels) * 3);
-    std::size_t at = 0;
-    for (int y = 0; y < pixels; ++y) {
-        const int my = y / module - kQuietZone;
-        for (int x = 0; x < pixels; ++x) {
-            const int mx = x / module - kQuietZone;
-            const bool dark = my >= 0 && my < code.width && mx >= 0 && mx < code.width &&
-                              (code.data[my * code.width + mx] & 1) != 0;
-            const Rgb& c = dark ? fg : bg;
-            rgb[at++] = c.r;
-            rgb[at++] = c.g;
-            rgb[at++] = c.b;
+    const std::size_t stride = (static_cast<std::size_t>(pixels) + 7) / 8;
+    // Every bit set (background), then the dark modules cleared, row of modules by row.
+    std::vector<png_byte> bits(stride * static_cast<std::size_t>(pixels), 0xFF);
+    for (int my = 0; my < code.width; ++my) {
+        png_byte* row = bits.data() + static_cast<std::size_t>((my + kQuietZone) * module) * stride;
+        for (int mx = 0; mx < code.width; ++mx) {
+            if ((code.data[my * code.width + mx] & 1) == 0) continue;
+            const int x0 = (mx + kQuietZone) * module;
+            for (int x = x0; x < x0 + module; ++x) row[x >> 3] &= static_cast<png_byte>(~(0x80u >> (x & 7)));
         }
+        for (int k = 1; k < module; ++k) std::memcpy(row + static_cast<std::size_t>(k) * stride, row, stride);
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(pixels);
-    image.height = static_cast<png_uint_32>(pixels);
-    image.format = PNG_FORMAT_RGB;
-    const bool ok = png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
+    const png_byte colours[2][3] = {{fg.r, fg.g, fg.b}, {bg.r, bg.g, bg.b}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(pixels));
+    for (int y = 0; y < pixels; ++y) rows[static_cast<std::size_t>(y)] = bits.data() + static_cast<std::size_t>(y) * stride;
+    // libpng reports its errors by a long jump back here; nothing with a destructor is
+    // made between this point and the end of the writing.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pixels), static_cast<png_uint_32>(pixels), 1,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[2];
+    for (int i = 0; i < 2; ++i) palette[i] = {colours[i][0], colours[i][1], colours[i][2]};
+    png_set_PLTE(png, info, palette, 2);
+    // Rows of bits compress well as they stand: no filter to try per row.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace

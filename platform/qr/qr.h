@@ -15,7 +15,8 @@ enum QrResult : int {
 };
 
 // Encodes `text` (UTF-8, taken as bytes: byte mode, error correction M) as a QR code with
-// a quiet zone of 4 modules and writes it to `file` as a PNG image. `size` is the width of
+// a quiet zone of 4 modules and writes it to `file` as a PNG image of one bit a pixel (a
+// palette of the two colours, the foreground first). `size` is the width of
 // one module in pixels ("1" to "50"); `format` must be "png"; `foreground` and `background`
 // are colours: "black", "white" or another common colour name, or "#RRGGBB". The file is
 // written whole or not at all (a temporary file renamed over it). Answers kQrOk or what

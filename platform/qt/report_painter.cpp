@@ -36,6 +36,20 @@ QFont FontOf(const report::Font& f) {
 
 QColor Colour(std::int32_t bgr) { return bgr < 0 ? QColor(Qt::black) : ColorOf(bgr); }
 
+// A picture of one bit a pixel (a payment QR code) is drawn without loss: black and white
+// in the colour table's order that a PDF holds as a grey image of one bit, other pairs of
+// colours as they are. False for any other picture.
+bool Bilevel(QImage& img) {
+    if (img.depth() != 1) return false;
+    if (img.format() != QImage::Format_Mono) img = img.convertToFormat(QImage::Format_Mono);
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    if (img.colorCount() == 2 && img.color(0) == white && img.color(1) == black) {
+        img.invertPixels();
+        img.setColorTable({black, white});
+    }
+    return true;
+}
+
 void PaintItem(QPainter& p, const Item& it, double k) {
     const QRectF box(it.x * k, it.y * k, it.w > 0 ? it.w * k : 0, it.h > 0 ? it.h * k : 0);
     switch (it.kind) {
@@ -94,6 +108,7 @@ void PaintItem(QPainter& p, const Item& it, double k) {
                                      static_cast<int>(it.image->size()))) {
                     p.save();
                     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                    if (Bilevel(img)) p.setRenderHint(QPainter::LosslessImageRendering, true);
                     p.drawImage(box, img);
                     p.restore();
                 }

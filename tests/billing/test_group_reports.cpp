@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,13 +239,22 @@ protected:
     }
     // The QR code of a page's payment form (band at 6, 200, image at 80, 38, 30 x 30), as
     // both decoders read it.
+    // What both decoders read in the code of a page rendered at 300 and at 150 dpi (all four
+    // must agree).
     std::string QrOfPage(const std::string& pdf, int page, const std::string& name) {
-        const std::string png = PdfPage(pdf, page, 300, OutputFolder() + "/" + name + "_page");
-        const std::string qr =
-            CutOut(png, 300, 86 - 3, 238 - 3, 36, 36, OutputFolder() + "/" + name + "_qr.png");
-        const std::string zbar = Zbar(qr);
-        EXPECT_EQ(Zxing(qr), zbar) << name;
-        return zbar;
+        std::string read;
+        for (int dpi : {300, 150}) {
+            const std::string base = OutputFolder() + "/" + name + "_" + std::to_string(dpi);
+            const std::string png = PdfPage(pdf, page, dpi, base + "_page");
+            const std::string qr = CutOut(png, dpi, 86 - 3, 238 - 3, 36, 36, base + "_qr.png");
+            const std::string zbar = Zbar(qr);
+            EXPECT_EQ(Zxing(qr), zbar) << name << " at " << dpi << " dpi";
+            if (dpi == 300)
+                read = zbar;
+            else
+                EXPECT_EQ(zbar, read) << name << " at " << dpi << " dpi";
+        }
+        return read;
     }
 };
 
@@ -322,6 +332,17 @@ TEST_F(GroupReport, EveryInvoiceOfTheRunOnItsOwnPageWithItsOwnQrCode) {
         ASSERT_NE(reference, nullptr);
         EXPECT_NEAR(reference->x, 89, 1.5);
         EXPECT_EQ(QrOfPage(pdf, page, "group_" + p.number), QrText(p.number, p.qr_amount));
+    }
+    // Each code is in the PDF as the image written, one bit a pixel, without loss.
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> images;
+    for (std::size_t at = 0; (at = bytes.find("/Subtype /Image", at)) != std::string::npos; ++at)
+        images.push_back(bytes.substr(at, bytes.find("stream", at) - at));
+    ASSERT_EQ(images.size(), 3u);
+    for (const std::string& image : images) {
+        EXPECT_NE(image.find("/BitsPerComponent 1"), std::string::npos) << image;
+        EXPECT_EQ(image.find("/DCTDecode"), std::string::npos) << image;
     }
     CloseAll();
 }

@@ -130,6 +130,34 @@ TEST_F(QrTest, ModulesArePixelsOfTheGivenSizeWithAQuietZoneBlackOnWhite) {
     EXPECT_EQ(img.At(12, 12), (std::array<int, 3>{0, 0, 128}));
 }
 
+// The file holds one bit a pixel: a palette of the two colours, the foreground first.
+TEST_F(QrTest, TheImageIsOneBitAPixelWithAPaletteOfItsTwoColours) {
+    const struct {
+        const char *fg, *bg;
+        std::array<int, 3> dark, light;
+    } cases[] = {
+        {"black", "white", {0, 0, 0}, {255, 255, 255}},
+        {"navy", "#FFFFE0", {0, 0, 128}, {255, 255, 224}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Path(std::string(c.fg) + ".png");
+        ASSERT_EQ(GenerateQrCode("K:PR|V:01|C:1", file, "2", "png", c.fg, c.bg), rt::qr::kQrOk);
+        const std::string bytes = Bytes(file);
+        ASSERT_GT(bytes.size(), 33u);
+        // IHDR: bit depth at byte 24, colour type at 25 (3: palette).
+        EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(bytes[24])), 1) << c.fg;
+        EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(bytes[25])), 3) << c.fg;
+        const std::size_t plte = bytes.find("PLTE");
+        ASSERT_NE(plte, std::string::npos);
+        const auto at = [&](std::size_t i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
+        EXPECT_EQ(at(plte - 1), 6) << "two entries";
+        EXPECT_EQ((std::array<int, 3>{at(plte + 4), at(plte + 5), at(plte + 6)}), c.dark) << c.fg;
+        EXPECT_EQ((std::array<int, 3>{at(plte + 7), at(plte + 8), at(plte + 9)}), c.light) << c.fg;
+        EXPECT_EQ(Zbar(file), "K:PR|V:01|C:1") << c.fg;
+        EXPECT_EQ(Zxing(file), "K:PR|V:01|C:1") << c.fg;
+    }
+}
+
 TEST_F(QrTest, WhatItCannotServeIsAnsweredAndLeavesTheFileAlone) {
     const std::string file = Path("old.png");
     ASSERT_EQ(GenerateQrCode("stari", file, "2", "png", "black", "white"), rt::qr::kQrOk);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "data/globals.h"
+#include "data/keys.h"
 #include "data/oldfiles.h"
 #include "data/tables.h"
 #include "platform/core/datetime.h"
@@ -342,12 +344,20 @@ TEST_F(PreuzmiGui, PostingsTakeTheirSideAndANumberOfTheirOwnAndTwoAccountsAreRen
     const std::string summary = TakeOver(old_folder_);
     EXPECT_NE(summary.find("Skpromet: preuzeto 5 od 5 zapisa"), std::string::npos) << summary;
 
-    const auto rows = Read(TableId::SKPROMET, [] {
+    auto rows = Read(TableId::SKPROMET, [] {
         return rt::clip(SKP.SINTETIKA.view()) + "|" + SKP.DUGPOT.str() + "|" + rt::format(SKP.DUGUJE, "@n6") +
                "|" + rt::format(SKP.POTRAZUJE, "@n6") + "|" + SKP.RECNO.str() + "|" + SKP.TM.str() + "|" +
                SKP.SIFRAMAG.str() + "|" + SKP.ZARTIKAL.str() + "|" + Utf8(SKP.OPIS.view());
     });
     ASSERT_EQ(rows.size(), std::size(cases));
+    // The rows are written in the order of the table's key; their numbers follow the old
+    // file's order.
+    const auto recno = [](const std::string& row) {
+        std::size_t at = 0;
+        for (int k = 0; k < 4; ++k) at = row.find('|', at) + 1;
+        return row.substr(at, row.find('|', at) - at);
+    };
+    std::sort(rows.begin(), rows.end(), [&](const std::string& a, const std::string& b) { return recno(a) < recno(b); });
     const std::string day = rt::format(static_cast<double>(rt::today()), "@N05");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -419,9 +429,11 @@ TEST_F(PreuzmiGui, MissingAndDamagedOldFilesAreReportedAndNeverReadAsRows) {
 TEST_F(PreuzmiGui, RefusedRowsAndTooLongClausesAreNamedAndAFailedTableKeepsNothing) {
     OldFileWriter old(old_folder_);
     using R = OldFileWriter;
-    old.Write(OldFileId::INKVD,
-              {R::Record(OldFileId::INKVD, {{"BROJ", "1"}}), R::Record(OldFileId::INKVD, {{"BROJ", "2"}}),
-               R::Record(OldFileId::INKVD, {{"BROJ", "1"}})});
+    // Of two units of one number the first in the old file stays, though the rows are
+    // written in the order of the number.
+    old.Write(OldFileId::INKVD, {R::Record(OldFileId::INKVD, {{"BROJ", "2"}, {"VLASNIK", "prvi"}}),
+                                 R::Record(OldFileId::INKVD, {{"BROJ", "1"}, {"VLASNIK", "prvi"}}),
+                                 R::Record(OldFileId::INKVD, {{"BROJ", "2"}, {"VLASNIK", "drugi"}})});
     const std::string full = "{\\rtf1 " + std::string(2048 - 8, 'x') + "}";
     const std::string fits = "{\\rtf1 " + std::string(2047 - 8, 'y') + "}";
     old.Write(OldFileId::INSKL, {R::Record(OldFileId::INSKL, {{"SIFRA", "1"}, {"TEKSTKLAUZULE", fits}}),
@@ -459,6 +471,85 @@ TEST_F(PreuzmiGui, RefusedRowsAndTooLongClausesAreNamedAndAFailedTableKeepsNothi
         (std::vector<std::string>{fits + "|", full.substr(0, 2047) + "|",
                                   std::string(2047, ' ') + "|" + full.substr(0, 2047)}));
     EXPECT_EQ(Count(TableId::SKPROMET), 0);
+    auto units =
+        Read(TableId::KVADRIN, [] { return rt::clip(KVD.BROJ.view()) + " " + rt::clip(KVD.VLASNIK.view()); });
+    std::sort(units.begin(), units.end());
+    EXPECT_EQ(units, (std::vector<std::string>{"1 prvi", "2 prvi"}));
+}
+
+// The postings table's indexes are built after its rows: a copy that fails midway leaves
+// no row and the indexes as they were; one that succeeds leaves every index whole.
+TEST_F(PreuzmiGui, AFailedCopyKeepsNothingAndTheIndexesStayWhole) {
+    OldFileWriter old(old_folder_);
+    using R = OldFileWriter;
+    std::vector<std::string> postings;
+    for (int i = 0; i < 40; ++i)
+        postings.push_back(R::Record(OldFileId::INSKP, {{"SINTETIKA", i % 2 ? "433" : "204"},
+                                                        {"ANALITIKA", std::to_string(10000 + i % 7)},
+                                                        {"NALOG", "N" + std::to_string(i % 5)},
+                                                        {"DATUM", std::to_string(80000 + (i * 7) % 13)},
+                                                        {"IZNOS", i == 30 ? "5000" : "10"}}));
+    old.Write(OldFileId::INSKP, postings);
+    Count(TableId::SKPROMET);  // creates the table
+    // The indexes as the table has them, and the database's own check of table and indexes.
+    const auto schema = [this] {
+        std::vector<std::string> out;
+        OnThread([&] {
+            rt::File& f = Files::SKPROMET();
+            ASSERT_EQ(f.Open(), rt::kNoError);
+            auto conn = rt::sql::ConnectionOf(f);
+            auto st = conn->Prepare(
+                "SELECT name || ' ' || IFNULL(sql, '') FROM sqlite_master WHERE type = 'index' AND "
+                "tbl_name = 'SKPROMET' ORDER BY name");
+            while (st->Step() == 1) out.push_back(st->Text(0));
+            auto check = conn->Prepare("PRAGMA integrity_check");
+            while (check->Step() == 1) out.push_back(check->Text(0));
+            f.Close();
+        });
+        return out;
+    };
+    const std::vector<std::string> before = schema();
+    ASSERT_EQ(before.size(), 6u) << "the primary key, four indexes and the check";
+    EXPECT_EQ(before.back(), "ok");
+    // The 31st posting is refused for a reason of the database's own.
+    OnThread([] {
+        rt::File& f = Files::SKPROMET();
+        ASSERT_EQ(f.Open(), rt::kNoError);
+        ASSERT_TRUE(rt::sql::ConnectionOf(f)->Execute(
+            "CREATE TRIGGER limit_amount BEFORE INSERT ON SKPROMET WHEN NEW.IZNOS > 1000 "
+            "BEGIN SELECT RAISE(ABORT, 'iznos je prevelik'); END"));
+        f.Close();
+    });
+    std::string summary = TakeOver(old_folder_);
+    EXPECT_NE(summary.find("Skpromet: ništa nije preuzeto, greška baze: iznos je prevelik"), std::string::npos)
+        << summary;
+    EXPECT_EQ(Count(TableId::SKPROMET), 0);
+    EXPECT_EQ(schema(), before);
+
+    OnThread([] {
+        rt::File& f = Files::SKPROMET();
+        ASSERT_EQ(f.Open(), rt::kNoError);
+        ASSERT_TRUE(rt::sql::ConnectionOf(f)->Execute("DROP TRIGGER limit_amount"));
+        f.Close();
+    });
+    summary = TakeOver(old_folder_);
+    EXPECT_NE(summary.find("Skpromet: preuzeto 40 od 40 zapisa"), std::string::npos) << summary;
+    EXPECT_EQ(schema(), before);
+    // Read back through an index: the postings of an account, in the key's order, renumbered.
+    std::vector<std::string> accounts = Read(TableId::SKPROMET, [] { return SKP.SINTETIKA.str(); });
+    EXPECT_EQ(std::count(accounts.begin(), accounts.end(), "435"), 20);
+    EXPECT_EQ(std::count(accounts.begin(), accounts.end(), "204"), 20);
+    std::vector<std::string> by_date;
+    OnThread([&] {
+        rt::File& f = Files::SKPROMET();
+        ASSERT_EQ(f.Open(), rt::kNoError);
+        f.Clear();
+        f.Set(SKP_PO_DATUMU);
+        while (f.Next() == rt::kNoError) by_date.push_back(std::to_string(SKP.DATUM.get()));
+        f.Close();
+    });
+    ASSERT_EQ(by_date.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(by_date.begin(), by_date.end()));
 }
 
 // A row refused for its key is named by its key's values, whatever the fields of the key:
