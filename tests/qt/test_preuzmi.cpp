@@ -454,7 +454,7 @@ TEST_F(PreuzmiGui, RefusedRowsAndTooLongClausesAreNamedAndAFailedTableKeepsNothi
 
     const std::string summary = TakeOver(old_folder_);
     EXPECT_NE(summary.find("Kvadrin: preuzeto 2 od 3 zapisa, 1 baza nije primila (taj ključ već postoji)\n"
-                           "    zapis 3: ključ BROJ \"1\" već postoji; zapis nije preuzet\n"),
+                           "    zapis 3: ključ BROJ \"2\" već postoji; zapis nije preuzet\n"),
               std::string::npos)
         << summary;
     EXPECT_NE(summary.find("Sklauzul: preuzeto 3 od 3 zapisa\n"
