@@ -493,6 +493,13 @@ bool GuiServer::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                 if (QtWindow* w = WindowOfWidget(watched)) {
+                    // A window that never takes the keyboard hands it back where a desktop
+                    // (or the platform) gave it to it on showing it.
+                    if (w->keyboardless()) {
+                        if (keyboard_ && keyboard_ != watched) keyboard_->activateWindow();
+                        return false;
+                    }
+                    keyboard_ = static_cast<QWidget*>(watched);
                     QMdiArea* area = w->mdi_area();
                     QtWindow* child = area ? WindowOfWidget(area->activeSubWindow()) : nullptr;
                     Focused(child ? child->id() : w->id());

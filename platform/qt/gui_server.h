@@ -109,6 +109,7 @@ private:
     std::vector<ui::WindowId> order_;  // open windows, oldest first
     ui::WindowId frame_ = 0;
     ui::WindowId focused_ = 0;  // the window last reported with GainFocus
+    QPointer<QWidget> keyboard_;  // the top-level window of ours that last took the keyboard
     struct Box {
         int thread = 0;
         QPointer<QMessageBox> box;

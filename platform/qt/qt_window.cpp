@@ -160,6 +160,10 @@ QtWindow::QtWindow(const ui::WindowState& state, QMdiArea* mdi) : state_(state) 
             if (def.max_box) flags |= Qt::WindowMaximizeButtonHint;
             if (def.min_box) flags |= Qt::WindowMinimizeButtonHint;
         }
+        if (def.keyboardless) {
+            flags |= Qt::WindowDoesNotAcceptFocus;
+            content->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
         content->setWindowFlags(flags);
         top_ = content;
     }
@@ -838,7 +842,10 @@ void QtWindow::Show() {
     else
         top_->show();
     shown_ = true;
-    BringToFront(top_);
+    if (def.keyboardless)
+        top_->raise();
+    else
+        BringToFront(top_);
     if (sub_) parent_area_->setActiveSubWindow(sub_);
     applying_ = false;
     if (state_.focus) {

@@ -49,6 +49,8 @@ public:
     const std::string& procedure() const { return state_.procedure; }
     // A child window inside the frame's MDI area (no top-level window of the desktop).
     bool is_child() const { return parent_area_ != nullptr; }
+    // Shown without ever taking the keyboard (the splash).
+    bool keyboardless() const { return state_.def && state_.def->keyboardless; }
     QMdiArea* mdi_area() const { return mdi_area_; }
     // The window as the desktop shows it: the top-level widget or the MDI sub-window.
     QWidget* top() const { return top_; }

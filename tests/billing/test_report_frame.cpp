@@ -406,8 +406,8 @@ TEST_F(ReportFrameGui, ALongPrintLeavesTheOtherWindowsUsableAndCancelStopsIt) {
     cancel->click();
     const auto [caption, text] = Message();
     EXPECT_EQ(caption, "Štampa");
-    EXPECT_EQ(text.rfind("Štampa je prekinuta: odštampano je ", 0), 0u) << text;
-    EXPECT_NE(text.find(" od 60 strana."), std::string::npos) << text;
+    // The pages printed so far went into a file that is gone: no count of them, but that.
+    EXPECT_EQ(text, "Štampa je prekinuta: datoteka " + printed + " nije zapisana.");
     driver.Answer("OK");
     driver.WaitUntil([&] { return response_ != -1; }, "the report's end");
     EXPECT_EQ(response_, RequestCancelled);

@@ -3,6 +3,7 @@
 // separator, and the splash window without caption or frame.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/ui/events.h"
 #include "shell/kvd001_main.h"
+#include "shell/kvd002_splash.h"
 #include "tests/qt/test_login_fixture.h"
 
 using namespace kvadrin;
@@ -30,6 +32,10 @@ protected:
         LoginFixture::SetUp();
         WriteFirms({Firm("Alfa", "(localdb)\\kv", "ALFA", "Alfa d.o.o.")});
         for (const char* database : {"ALFA_2024", "VERZIJE"}) MakeDatabase(database);
+    }
+    void TearDown() override {
+        LoginFixture::TearDown();
+        SplashTimer = 300;
     }
     // Main through the login up to its open frame, the splash closed by the first menu
     // event; returns the frame.
@@ -200,6 +206,33 @@ TEST_F(FrameWindowsGui, TheSplashHasNeitherCaptionNorFrame) {
     EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     EXPECT_TRUE(splash.top()->windowTitle().isEmpty());
     rt::ui::rtl_post(Event::Accepted, 0, frame_thread_);
+    driver.WaitClosed("BrivantSplash");
+    Exit();
+}
+
+// The splash over the frame leaves the keyboard to it: Alt+F, where the keyboard is, opens
+// the File menu while the splash shows, and the first command chosen closes the splash.
+TEST_F(FrameWindowsGui, TheSplashLeavesTheKeyboardToTheFrameAndTheFirstCommandClosesIt) {
+    SplashTimer = 0;  // only the user closes it
+    WriteLoginIni("(localdb)\\kv", "korisnik", "Alfa");
+    frame_thread_ = driver.Start([] { Main(); });
+    driver.WaitForWindow("MSSQLLogMulti");
+    driver.WaitUntil([&] { return driver.Text("MSSQLLogMulti", "?MSBASE") != ""; }, "the firm proposed");
+    driver.Press("MSSQLLogMulti", "?OK");
+    rt::qt::QtWindow& frame = driver.WaitForWindow("Main");
+    rt::qt::QtWindow& splash = driver.WaitForWindow("BrivantSplash");
+    driver.WaitUntil([&] { return splash.top()->isVisible(); }, "the splash shown");
+    driver.Pump();
+    EXPECT_EQ(QApplication::activeWindow(), frame.top()->window()) << "the frame keeps the keyboard";
+    QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(keyboard, nullptr);
+    QTest::keyClick(keyboard, Qt::Key_F, Qt::AltModifier);
+    driver.WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }, "the File menu open");
+    EXPECT_EQ(QApplication::activePopupWidget(), driver.Widget("Main", "?FILEMENU"));
+    EXPECT_NE(driver.Server().FindWindow("BrivantSplash"), nullptr) << "the splash still shows";
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    driver.Pump();
+    Open("?MATICNIPODACIUSLUGE", "BrowseObaveze");
     driver.WaitClosed("BrivantSplash");
     Exit();
 }
