@@ -235,8 +235,12 @@ void GuiServer::Focused(ui::WindowId id) {
 }
 
 // A thread's newest window takes input; its older ones, and all of them while one of its
-// message boxes or dialogs is open, do not. Other threads' windows are left alone.
+// message boxes or dialogs is open, do not. Other threads' windows are left alone. A window
+// that takes input again takes the keyboard only from its own thread: the end of a
+// thread's work (its print, its question) leaves the keys where the user types meanwhile.
 void GuiServer::UpdateModality(int thread) {
+    const QtWindow* with_keys = Window(focused_);
+    const bool keyboard = !with_keys || with_keys->thread() == thread;
     bool dialog = dialogs_.count(thread) && dialogs_[thread] > 0;
     for (const auto& [id, m] : messages_)
         if (m.thread == thread && m.box && !m.answered) dialog = true;
@@ -247,7 +251,7 @@ void GuiServer::UpdateModality(int thread) {
     }
     for (ui::WindowId id : order_) {
         QtWindow* w = Window(id);
-        if (w && w->thread() == thread) w->SetBlocked(dialog || w != newest);
+        if (w && w->thread() == thread) w->SetBlocked(dialog || w != newest, keyboard);
     }
 }
 

@@ -863,8 +863,9 @@ void QtWindow::Show() {
     }
 }
 
-void QtWindow::SetBlocked(bool blocked) {
+void QtWindow::SetBlocked(bool blocked, bool take_keyboard) {
     modal_ = blocked;
+    take_keyboard_ = take_keyboard;
     RefreshBlocked();
 }
 
@@ -880,7 +881,7 @@ void QtWindow::RefreshBlocked() {
         client_->setEnabled(!blocked);
         if (main_) main_->setEnabled(!blocked);
     }
-    if (!blocked && shown_) {
+    if (!blocked && shown_ && take_keyboard_) {
         BringToFront(top_);
         if (sub_) parent_area_->setActiveSubWindow(sub_);
         // The control that had the focus, or that the procedure chose while the window
