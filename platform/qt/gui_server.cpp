@@ -23,6 +23,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <thread>
 
@@ -181,7 +182,34 @@ void GuiServer::DoOpen(const ui::WindowState& state) {
         }
     }
     UpdateModality(state.thread);
+    // A window of its own on the desktop (a question, a choice, a report's progress) stays
+    // above the frame that the thread's other windows live in; the splash does not.
+    if (!w->is_child() && !w->keyboardless() && !state.def->frame)
+        KeepAbove(w->top(), OwnerOf(state.thread, w));
     w->Show();
+}
+
+QWidget* GuiServer::OwnerOf(int thread, const QtWindow* except) const {
+    QWidget* owner = nullptr;
+    for (ui::WindowId id : order_)
+        if (QtWindow* w = Window(id);
+            w && w != except && w->thread() == thread && w->top() && !w->keyboardless())
+            owner = w->top()->window();
+    if (!owner)
+        if (QtWindow* frame = Window(frame_); frame && frame != except && frame->top())
+            owner = frame->top()->window();
+    return owner;
+}
+
+void GuiServer::KeepAbove(QWidget* box, QWidget* owner) {
+    if (!box || !owner || !box->isWindow() || owner == box) return;
+    const Qt::WindowFlags flags = box->windowFlags();
+    // Only a dialog, not a plain window, is kept above the window it belongs to.
+    if ((flags & Qt::WindowType_Mask) == Qt::Window)
+        box->setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
+    box->winId();
+    owner->winId();
+    if (QWindow* handle = box->windowHandle()) handle->setTransientParent(owner->windowHandle());
 }
 
 void GuiServer::DoSync(const ui::WindowState& delta) {
@@ -388,6 +416,7 @@ void GuiServer::DoMessage(const ui::MessageRequest& request) {
     }
     // Sized and placed before it is shown: a window manager that is asked to move a mapped
     // window may leave it unpainted until the next expose.
+    KeepAbove(box, OwnerOf(request.thread));
     box->adjustSize();
     QRect area =
         over ? over->frameGeometry()
@@ -465,6 +494,7 @@ void GuiServer::DoPrinterSetup(int thread) {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     ++dialogs_[thread];
     UpdateModality(thread);
+    KeepAbove(dialog, OwnerOf(thread));
     connect(dialog, &QDialog::finished, this, [this, thread] {
         if (--dialogs_[thread] <= 0) dialogs_.erase(thread);
         UpdateModality(thread);

@@ -445,7 +445,7 @@ TEST_F(ReportFrameGui, TheEndOfALongPrintLeavesTheKeyboardInTheWindowInUse) {
     driver.WaitClosed(kProc, 60000);
     driver.WaitUntil([&] { return driver.Enabled("Owner", "?LOC:TEXT"); }, "the owner usable again");
     driver.Pump();
-    EXPECT_EQ(QApplication::activeWindow(), typing->window()) << "the owner took the keyboard " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    EXPECT_EQ(QApplication::activeWindow(), typing->window()) << "the owner took the keyboard";
     EXPECT_EQ(QApplication::focusWidget(), typing);
     driver.Press("Bystander", "?OK");
     driver.Press("Owner", "?OK");

@@ -7,6 +7,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QtTest/QTest>
@@ -14,6 +16,7 @@
 #include "billing/kvd004_browse_obaveze.h"
 #include "billing/kvd005_browse_obracuni.h"
 #include "billing/kvd028_browse_klauzul.h"
+#include "platform/qt/gui_server.h"
 #include "platform/qt/qt_window.h"
 #include "platform/ui/events.h"
 #include "shell/kvd001_main.h"
@@ -207,6 +210,44 @@ TEST_F(FrameWindowsGui, TheSplashHasNeitherCaptionNorFrame) {
     EXPECT_TRUE(splash.top()->windowTitle().isEmpty());
     rt::ui::rtl_post(Event::Accepted, 0, frame_thread_);
     driver.WaitClosed("BrivantSplash");
+    Exit();
+}
+
+// The window manager keeps a box above the window it is transient for: a question of a
+// register's form inside the frame, and a dialog the frame opens, stay above the frame
+// whatever part of it is clicked; they stay boxes of their thread only (the frame's menu
+// still answers while the form's question is open).
+TEST_F(FrameWindowsGui, QuestionsAndDialogsStayAboveTheFrame) {
+    rt::qt::QtWindow& frame = OpenFrame();
+    QWindow* const frame_window = frame.top()->window()->windowHandle();
+    ASSERT_NE(frame_window, nullptr);
+    Open("?MATICNIPODACIUSLUGE", "BrowseObaveze");
+    driver.Keys("BrowseObaveze", {rt::ui::Key::Insert});
+    driver.WaitForWindow("UpdateOBAVEZE");
+    driver.Chars("UpdateOBAVEZE", "9X");
+    driver.Press("UpdateOBAVEZE", "?CANCEL");
+    driver.WaitUntil([&] { return driver.MessageOpen(); }, "the cancel question");
+    QMessageBox* box = driver.Server().Messages().front().box;
+    EXPECT_EQ(box->windowTitle(), "Changes will be lost!");
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), frame_window);
+    EXPECT_TRUE(driver.Enabled("Main", "?MATICNIPODACIKVADRIN")) << "the frame's menu answers meanwhile";
+    driver.Answer("Yes");
+    driver.WaitClosed("UpdateOBAVEZE");
+
+    driver.Press("Main", "?PRINTSETUP");
+    QWidget* setup = nullptr;
+    driver.WaitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == "kvPrintSetup") setup = w;
+            return setup != nullptr;
+        },
+        "the printer set-up");
+    ASSERT_NE(setup->windowHandle(), nullptr);
+    EXPECT_EQ(setup->windowHandle()->transientParent(), frame_window);
+    QMetaObject::invokeMethod(setup, "reject");
+    driver.Pump();
     Exit();
 }
 
