@@ -182,10 +182,9 @@ void GuiServer::DoOpen(const ui::WindowState& state) {
         }
     }
     UpdateModality(state.thread);
-    // A window of its own on the desktop (a question, a choice, a report's progress) stays
-    // above the frame that the thread's other windows live in; the splash does not.
-    if (!w->is_child() && !w->keyboardless() && !state.def->frame)
-        KeepAbove(w->top(), OwnerOf(state.thread, w));
+    // A window of its own on the desktop (a question, a choice, a report's progress, the
+    // splash) stays above the frame that the thread's other windows live in.
+    if (!w->is_child() && !state.def->frame) KeepAbove(w->top(), OwnerOf(state.thread, w));
     w->Show();
 }
 

@@ -265,6 +265,9 @@ TEST_F(FrameWindowsGui, TheSplashLeavesTheKeyboardToTheFrameAndTheFirstCommandCl
     driver.WaitUntil([&] { return splash.top()->isVisible(); }, "the splash shown");
     driver.Pump();
     EXPECT_EQ(QApplication::activeWindow(), frame.top()->window()) << "the frame keeps the keyboard";
+    ASSERT_NE(splash.top()->windowHandle(), nullptr);
+    EXPECT_EQ(splash.top()->windowHandle()->transientParent(), frame.top()->window()->windowHandle())
+        << "kept above the frame, which has the keyboard";
     QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     ASSERT_NE(keyboard, nullptr);
     QTest::keyClick(keyboard, Qt::Key_F, Qt::AltModifier);
