@@ -208,7 +208,7 @@ private:
     bool shown_ = false;
     bool applying_ = false;
     bool blocked_ = false;
-    bool modal_ = false;  // a newer window or a message box of the thread is open
+    bool modal_ = false;         // a newer window or a message box of the thread is open
     bool take_keyboard_ = true;  // enabled again (by its thread too), it takes the keyboard
     int last_selected_ = 0;
     int focus_wanted_ = 0;  // the control that has, or last had, the focus

@@ -143,10 +143,10 @@ void ReportRunner::Teardown() {
         print_->Cancel();
         print_.reset();
         // A print to a file leaves no part of the file: the pages counted are nowhere.
-        const std::string said =
-            file.empty() ? "Štampa je prekinuta: odštampano je " + std::to_string(printed) + " od " +
-                               std::to_string(pages) + " strana."
-                         : "Štampa je prekinuta: datoteka " + file + " nije zapisana.";
+        const std::string said = file.empty()
+                                     ? "Štampa je prekinuta: odštampano je " + std::to_string(printed) +
+                                           " od " + std::to_string(pages) + " strana."
+                                     : "Štampa je prekinuta: datoteka " + file + " nije zapisana.";
         if (!controller_.CloseDownRequested())
             ui::Message(rt::utf8_to_cp1250(said), rt::utf8_to_cp1250("Štampa"), ui::Icon::Exclamation);
     }

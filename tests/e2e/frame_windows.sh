@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The frame's windows on the real program under a window manager (openbox): the splash
-# without caption or frame; three registers opened from the menu, cascaded and tiled from
-# the Window menu; a question answered by its letter without a click; the cancel
+# without caption or frame, above the frame, which keeps the keyboard (Alt+F opens its
+# File menu); three registers opened from the menu, cascaded and tiled from the Window
+# menu (none covering another); a question answered by its letter without a click; a
+# question and a choice that stay above the frame however it is clicked; the cancel
 # question's box wide enough for its caption; the registers closed by Escape and by
 # Ctrl+F4; Exit. Screenshots of each step go to the output folder.
 #   frame_windows.sh BUILD_DIR OUTPUT_DIR
@@ -77,6 +79,13 @@ arrange c
 shot frame_windows_cascade.png
 arrange i
 shot frame_windows_tile.png
+# Tiled, the services in front (the first of the Window menu's list) cover no other
+# window's title bar; then the runs (the third) are in front again.
+choose_window_item 1
+wait_for "the services in front" still "$FRAME"
+shot frame_windows_tile_services_in_front.png
+choose_window_item 3
+wait_for "the runs in front" still "$FRAME"
 
 # A question answered by its letter: Delete on the runs asks, N says no.
 xdotool key Delete

@@ -8,9 +8,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include "billing/kvd004_browse_obaveze.h"
@@ -101,7 +101,48 @@ struct Child {
     const rt::ui::WindowDef* def;
 };
 
-TEST_F(FrameWindowsGui, CascadeKeepsEachChildsSizeOneTitleBarApartAndTileKeepsThemInside) {
+// Tile from the Window menu, once the registers have laid themselves out: no child covers
+// another, so that each one's close box shows whichever is in front; each keeps at least
+// its resource's size (every column of its list shows); all inside the area when `inside`.
+void TileAndCheck(rt::qt::TestDriver& driver, rt::qt::QtWindow& frame, const std::vector<Child>& children,
+                  bool inside) {
+    driver.Press("Main", "?TILE");
+    // The procedures hear of their new sizes and lay their controls out; once each has
+    // done so and the frame has taken what they sent back, nothing has moved back.
+    driver.WaitUntil(
+        [&] {
+            for (const Child& c : children)
+                if (!rt::ui::ThreadIdle(c.window->thread())) return false;
+            return true;
+        },
+        "the registers laid out");
+    driver.Pump();
+    const QRect area(QPoint(0, 0), frame.mdi_area()->contentsRect().size());
+    for (const Child& c : children) {
+        auto* s = qobject_cast<QMdiSubWindow*>(c.window->top());
+        SCOPED_TRACE(c.window->procedure());
+        if (inside) { EXPECT_TRUE(area.contains(s->geometry())) << "inside the area"; }
+        for (const Child& other : children) {
+            if (other.window == c.window) continue;
+            EXPECT_FALSE(s->geometry().intersects(other.window->top()->geometry()))
+                << "overlaps " << other.window->procedure();
+        }
+        EXPECT_GE(c.window->client()->width(), c.window->PxX(c.def->w));
+        EXPECT_GE(c.window->client()->height(), c.window->PxY(c.def->h));
+    }
+    // In front one after the other: the others' close boxes still show.
+    for (const Child& front : children) {
+        frame.mdi_area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(front.window->top()));
+        driver.Pump();
+        for (const Child& c : children) {
+            auto* s = qobject_cast<QMdiSubWindow*>(c.window->top());
+            EXPECT_EQ(ShownAt(*frame.mdi_area(), s->pos() + CloseBox(*s)), s)
+                << c.window->procedure() << "'s close box covered under " << front.window->procedure();
+        }
+    }
+}
+
+TEST_F(FrameWindowsGui, CascadeKeepsEachChildsSizeOneTitleBarApartAndTileLetsNoneCoverAnother) {
     rt::qt::QtWindow& frame = OpenFrame();
     const Child children[] = {
         {&Open("?MATICNIPODACIUSLUGE", "BrowseObaveze"), &BrowseObavezeWindow()},
@@ -134,28 +175,16 @@ TEST_F(FrameWindowsGui, CascadeKeepsEachChildsSizeOneTitleBarApartAndTileKeepsTh
     }
     driver.Snapshot("Main", "frame_cascade.png");
 
-    driver.Press("Main", "?TILE");
-    // The procedures hear of their new sizes and lay their controls out; once each has
-    // done so and the frame has taken what they sent back, nothing has moved back.
-    driver.WaitUntil(
-        [&] {
-            for (const Child& c : children)
-                if (!rt::ui::ThreadIdle(c.window->thread())) return false;
-            return true;
-        },
-        "the registers laid out");
-    driver.Pump();
-    for (const Child& c : children) {
-        QMdiSubWindow* s = Sub(*c.window);
-        SCOPED_TRACE(c.window->procedure());
-        // Inside the area, and its close box shows.
-        EXPECT_TRUE(area.contains(s->geometry())) << "inside the area";
-        EXPECT_EQ(ShownAt(*frame.mdi_area(), s->pos() + CloseBox(*s)), s) << "its close box covered";
-        // At least its resource's size: every column of its list shows.
-        EXPECT_GE(c.window->client()->width(), c.window->PxX(c.def->w));
-        EXPECT_GE(c.window->client()->height(), c.window->PxY(c.def->h));
-    }
+    // A frame too small for the three side by side or above each other at their least
+    // sizes: none covers another, the area scrolls to what lies beyond it.
+    TileAndCheck(driver, frame, {std::begin(children), std::end(children)}, false);
     driver.Snapshot("Main", "frame_tile.png");
+    // A frame that holds their least sizes (the one under test: 1280 x 800): all inside.
+    frame.top()->window()->showNormal();
+    frame.top()->window()->resize(1280, 800);
+    driver.Pump();
+    TileAndCheck(driver, frame, {std::begin(children), std::end(children)}, true);
+    driver.Snapshot("Main", "frame_tile_1280.png");
     Exit();
 }
 
@@ -268,7 +297,8 @@ TEST_F(FrameWindowsGui, TheSplashLeavesTheKeyboardToTheFrameAndTheFirstCommandCl
     ASSERT_NE(splash.top()->windowHandle(), nullptr);
     EXPECT_EQ(splash.top()->windowHandle()->transientParent(), frame.top()->window()->windowHandle())
         << "kept above the frame, which has the keyboard";
-    QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QWidget* keyboard =
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     ASSERT_NE(keyboard, nullptr);
     QTest::keyClick(keyboard, Qt::Key_F, Qt::AltModifier);
     driver.WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }, "the File menu open");
