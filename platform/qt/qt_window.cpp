@@ -150,6 +150,22 @@ QtWindow::QtWindow(const ui::WindowState& state, QMdiArea* mdi) : state_(state) 
         sub_->setWindowFlags(flags);
         mdi->addSubWindow(sub_);
         top_ = sub_;
+        // A control the procedure chose while another window was in use gets the focus
+        // once the user turns to this one (after the area gives back the one it had), unless
+        // a click turns to it: the click puts the focus where it lands.
+        connect(sub_, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates was, Qt::WindowStates now) {
+                    if (!(now & Qt::WindowActive) || (was & Qt::WindowActive) || !focus_waiting_) return;
+                    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+                        focus_waiting_ = 0;
+                        return;
+                    }
+                    QTimer::singleShot(0, this, [this] {
+                        const int chosen = focus_waiting_;
+                        if (chosen && !blocked_ && sub_ && parent_area_->activeSubWindow() == sub_)
+                            Focus(chosen);
+                    });
+                });
     } else {
         Qt::WindowFlags flags = def.tool_window ? Qt::Tool : Qt::Window;
         if (def.frameless) {
@@ -933,6 +949,10 @@ void QtWindow::Focus(int feq) {
     }
     // A prompt, a string or a sheet never holds the focus: keys typed there would be lost.
     if (c->st.kind != Ctl::Option && !ui::TakesFocus(c->st.kind)) return;
+    // A child window that is not the one in use takes no focus from it (the area would
+    // bring it forward): the control gets it when the user turns to this window.
+    focus_waiting_ = sub_ && shown_ && parent_area_->activeSubWindow() != sub_ ? feq : 0;
+    if (focus_waiting_) return;
     w->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }

@@ -210,6 +210,10 @@ private:
     bool blocked_ = false;
     bool modal_ = false;         // a newer window or a message box of the thread is open
     bool take_keyboard_ = true;  // enabled again (by its thread too), it takes the keyboard
+
+    // The control chosen while the window was not in use: it gets the focus then.
+    int focus_waiting_ = 0;
+
     int last_selected_ = 0;
     int focus_wanted_ = 0;  // the control that has, or last had, the focus
     int refusing_ = 0;      // the entry whose text was refused, until it has the focus again
