@@ -48,6 +48,10 @@ xdotool key alt+f
 wait_for "the File menu beside the splash" visible 3
 shot frame_windows_splash_menu.png
 xdotool key Escape
+wait_for "the File menu closed" visible 2
+# A click on the splash still closes it, though it never has the keyboard.
+eval "$(xdotool getwindowgeometry --shell "$SPLASH")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_for "the splash to close" visible 1
 
 frame_origin
