@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The end of a long print leaves the keyboard where the user types meanwhile, on the real
-# program under a window manager (openbox): a firm of 2,000 units with their owners; the
-# run's charges created; from "Izrada faktura" the run's invoices printed as a group to
-# PDF ("&GRUPA FAKTURA", F3), and while the PDF is written the user turns to "Usluge" from
-# the Window menu and works in them. When the PDF is written the invoice list does not come over
-# the services: the Escape that follows closes the services, not the invoice list. Screenshots go to the output folder.
+# program under a window manager (openbox): a firm of 2,000 units more, each with an owner
+# of its own; the run's charges created; from "Izrada faktura" the run's invoices printed
+# as a group to PDF ("&GRUPA FAKTURA", F3), and while the PDF is written the user turns
+# to "Usluge" (opened before) from the Window menu and works in them. When the PDF is
+# written the invoice list does not come over the services: the Escape that follows
+# closes the services, not the invoice list. Screenshots go to the output folder.
 #   long_print.sh BUILD_DIR OUTPUT_DIR
 # Runs itself under xvfb-run when no display is set.
 set -euo pipefail
