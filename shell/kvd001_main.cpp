@@ -97,16 +97,24 @@ public:
         const int level = ProcedureController::OnWindowEvent();
         if (event == Event::OpenWindow) {
             splash_thread_ = rt::ui::rtl_start(&BrivantSplash);
-        } else if (splash_thread_ != 0 && event == Event::Accepted) {
-            rt::ui::rtl_post(Event::CloseWindow, 0, splash_thread_);
-            splash_thread_ = 0;
+        } else if (event == Event::Accepted) {
+            CloseSplash();
         }
         return level;
+    }
+
+    void CloseSplash() {
+        if (splash_thread_ == 0) return;
+        rt::ui::rtl_post(Event::CloseWindow, 0, splash_thread_);
+        splash_thread_ = 0;
     }
 
     int OnAccepted() override {
         rt::ui::Window& w = window();
         const int feq = w.field();
+        // The splash leaves the keyboard to the frame, so it never loses the focus to it:
+        // the user's first command in the frame closes it.
+        CloseSplash();
         if (rt::ui::IsToolbarButton(feq)) {
             if (rt::ui::ForwardToolbarButton(feq)) return kLevelConsumed;
             return ProcedureController::OnAccepted();

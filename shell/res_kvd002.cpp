@@ -27,6 +27,7 @@ const rt::ui::WindowDef& BrivantSplashWindow() {
                                  MakeControl(Ctl::Panel, "?PANEL3", 12, 26, 180, 2), logo, contact);
         d.tool_window = true;
         d.frameless = true;
+        d.keyboardless = true;
         return d;
     }();
     return def;

@@ -63,6 +63,7 @@ void GuiServer::DoFileDialog(const ui::FileDialogRequest& request) {
     const int thread = request.thread;
     ++dialogs_[thread];
     UpdateModality(thread);
+    KeepAbove(dialog, OwnerOf(thread));
     connect(dialog, &QDialog::finished, this, [this, dialog, id, thread](int result) {
         const QStringList chosen = dialog->selectedFiles();
         if (result == QDialog::Accepted && !chosen.isEmpty())

@@ -23,6 +23,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <thread>
 
@@ -181,7 +182,33 @@ void GuiServer::DoOpen(const ui::WindowState& state) {
         }
     }
     UpdateModality(state.thread);
+    // A window of its own on the desktop (a question, a choice, a report's progress, the
+    // splash) stays above the frame that the thread's other windows live in.
+    if (!w->is_child() && !state.def->frame) KeepAbove(w->top(), OwnerOf(state.thread, w));
     w->Show();
+}
+
+QWidget* GuiServer::OwnerOf(int thread, const QtWindow* except) const {
+    QWidget* owner = nullptr;
+    for (ui::WindowId id : order_)
+        if (QtWindow* w = Window(id);
+            w && w != except && w->thread() == thread && w->top() && !w->keyboardless())
+            owner = w->top()->window();
+    if (!owner)
+        if (QtWindow* frame = Window(frame_); frame && frame != except && frame->top())
+            owner = frame->top()->window();
+    return owner;
+}
+
+void GuiServer::KeepAbove(QWidget* box, QWidget* owner) {
+    if (!box || !owner || !box->isWindow() || owner == box) return;
+    const Qt::WindowFlags flags = box->windowFlags();
+    // Only a dialog, not a plain window, is kept above the window it belongs to.
+    if ((flags & Qt::WindowType_Mask) == Qt::Window)
+        box->setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
+    box->winId();
+    owner->winId();
+    if (QWindow* handle = box->windowHandle()) handle->setTransientParent(owner->windowHandle());
 }
 
 void GuiServer::DoSync(const ui::WindowState& delta) {
@@ -235,8 +262,12 @@ void GuiServer::Focused(ui::WindowId id) {
 }
 
 // A thread's newest window takes input; its older ones, and all of them while one of its
-// message boxes or dialogs is open, do not. Other threads' windows are left alone.
+// message boxes or dialogs is open, do not. Other threads' windows are left alone. A window
+// that takes input again takes the keyboard only from its own thread: the end of a
+// thread's work (its print, its question) leaves the keys where the user types meanwhile.
 void GuiServer::UpdateModality(int thread) {
+    const QtWindow* with_keys = Window(focused_);
+    const bool keyboard = !with_keys || with_keys->thread() == thread;
     bool dialog = dialogs_.count(thread) && dialogs_[thread] > 0;
     for (const auto& [id, m] : messages_)
         if (m.thread == thread && m.box && !m.answered) dialog = true;
@@ -247,7 +278,7 @@ void GuiServer::UpdateModality(int thread) {
     }
     for (ui::WindowId id : order_) {
         QtWindow* w = Window(id);
-        if (w && w->thread() == thread) w->SetBlocked(dialog || w != newest);
+        if (w && w->thread() == thread) w->SetBlocked(dialog || w != newest, keyboard);
     }
 }
 
@@ -384,6 +415,7 @@ void GuiServer::DoMessage(const ui::MessageRequest& request) {
     }
     // Sized and placed before it is shown: a window manager that is asked to move a mapped
     // window may leave it unpainted until the next expose.
+    KeepAbove(box, OwnerOf(request.thread));
     box->adjustSize();
     QRect area =
         over ? over->frameGeometry()
@@ -461,6 +493,7 @@ void GuiServer::DoPrinterSetup(int thread) {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     ++dialogs_[thread];
     UpdateModality(thread);
+    KeepAbove(dialog, OwnerOf(thread));
     connect(dialog, &QDialog::finished, this, [this, thread] {
         if (--dialogs_[thread] <= 0) dialogs_.erase(thread);
         UpdateModality(thread);
@@ -498,6 +531,13 @@ bool GuiServer::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                 if (QtWindow* w = WindowOfWidget(watched)) {
+                    // A window that never takes the keyboard hands it back where a desktop
+                    // (or the platform) gave it to it on showing it.
+                    if (w->keyboardless()) {
+                        if (keyboard_ && keyboard_ != watched) keyboard_->activateWindow();
+                        return false;
+                    }
+                    keyboard_ = static_cast<QWidget*>(watched);
                     QMdiArea* area = w->mdi_area();
                     QtWindow* child = area ? WindowOfWidget(area->activeSubWindow()) : nullptr;
                     Focused(child ? child->id() : w->id());

@@ -102,13 +102,22 @@ private:
     // that window (null for a question).
     QtWindow* RaiseNewest(int thread);
     QtWindow* WindowOfWidget(QObject* object) const;
+    // The desktop window a box or a dialog of the thread stays above: the one that holds
+    // the thread's newest window (the frame for a window inside it), else the frame; null
+    // before the frame opens. `except` is not taken as the thread's newest.
+    QWidget* OwnerOf(int thread, const QtWindow* except = nullptr) const;
+    // Keeps a top-level box above the owner's window: a dialog transient for it, which
+    // the window manager never lets the owner cover (it is still no modal window: the
+    // other threads' windows stay usable).
+    static void KeepAbove(QWidget* box, QWidget* owner);
     void CommitData(QSessionManager& manager);
     void AboutToQuit();
 
     std::map<ui::WindowId, std::unique_ptr<QtWindow>> windows_;
     std::vector<ui::WindowId> order_;  // open windows, oldest first
     ui::WindowId frame_ = 0;
-    ui::WindowId focused_ = 0;  // the window last reported with GainFocus
+    ui::WindowId focused_ = 0;    // the window last reported with GainFocus
+    QPointer<QWidget> keyboard_;  // the top-level window of ours that last took the keyboard
     struct Box {
         int thread = 0;
         QPointer<QMessageBox> box;

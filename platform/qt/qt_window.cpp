@@ -37,6 +37,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/core/picture.h"
 #include "platform/core/text.h"
@@ -150,6 +151,22 @@ QtWindow::QtWindow(const ui::WindowState& state, QMdiArea* mdi) : state_(state) 
         sub_->setWindowFlags(flags);
         mdi->addSubWindow(sub_);
         top_ = sub_;
+        // A control the procedure chose while another window was in use gets the focus
+        // once the user turns to this one (after the area gives back the one it had), unless
+        // a click turns to it: the click puts the focus where it lands.
+        connect(sub_, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates was, Qt::WindowStates now) {
+                    if (!(now & Qt::WindowActive) || (was & Qt::WindowActive) || !focus_waiting_) return;
+                    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+                        focus_waiting_ = 0;
+                        return;
+                    }
+                    QTimer::singleShot(0, this, [this] {
+                        const int chosen = focus_waiting_;
+                        if (chosen && !blocked_ && sub_ && parent_area_->activeSubWindow() == sub_)
+                            Focus(chosen);
+                    });
+                });
     } else {
         Qt::WindowFlags flags = def.tool_window ? Qt::Tool : Qt::Window;
         if (def.frameless) {
@@ -160,6 +177,10 @@ QtWindow::QtWindow(const ui::WindowState& state, QMdiArea* mdi) : state_(state) 
             if (def.system_menu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
             if (def.max_box) flags |= Qt::WindowMaximizeButtonHint;
             if (def.min_box) flags |= Qt::WindowMinimizeButtonHint;
+        }
+        if (def.keyboardless) {
+            flags |= Qt::WindowDoesNotAcceptFocus;
+            content->setAttribute(Qt::WA_ShowWithoutActivating);
         }
         content->setWindowFlags(flags);
         top_ = content;
@@ -841,7 +862,10 @@ void QtWindow::Show() {
     else
         top_->show();
     shown_ = true;
-    BringToFront(top_);
+    if (def.keyboardless)
+        top_->raise();
+    else
+        BringToFront(top_);
     if (sub_) parent_area_->setActiveSubWindow(sub_);
     applying_ = false;
     if (state_.focus) {
@@ -859,12 +883,13 @@ void QtWindow::Show() {
     }
 }
 
-void QtWindow::SetBlocked(bool blocked) {
+void QtWindow::SetBlocked(bool blocked, bool take_keyboard) {
     // The box that tells of a refused entry blocks the window; once it is answered, keys
     // reach the window again (and the entry, which gets the focus back).
     if (held_ && blocked) held_blocked_ = true;
     if (held_ && !blocked && held_blocked_) held_ = 0;
     modal_ = blocked;
+    take_keyboard_ = take_keyboard;
     RefreshBlocked();
 }
 
@@ -880,7 +905,7 @@ void QtWindow::RefreshBlocked() {
         client_->setEnabled(!blocked);
         if (main_) main_->setEnabled(!blocked);
     }
-    if (!blocked && shown_) {
+    if (!blocked && shown_ && take_keyboard_) {
         BringToFront(top_);
         if (sub_) parent_area_->setActiveSubWindow(sub_);
         // The control that had the focus, or that the procedure chose while the window
@@ -931,6 +956,10 @@ void QtWindow::Focus(int feq) {
     }
     // A prompt, a string or a sheet never holds the focus: keys typed there would be lost.
     if (c->st.kind != Ctl::Option && !ui::TakesFocus(c->st.kind)) return;
+    // A child window that is not the one in use takes no focus from it (the area would
+    // bring it forward): the control gets it when the user turns to this window.
+    focus_waiting_ = sub_ && shown_ && parent_area_->activeSubWindow() != sub_ ? feq : 0;
+    if (focus_waiting_) return;
     w->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }
@@ -1487,8 +1516,8 @@ namespace {
 // One axis of a tiling: where each of a run of parts starts and how far it reaches in
 // `room`, each part needing at least its `need`. While every part fits an equal share
 // the room is shared equally; while they fit together, in proportion to their needs.
-// Otherwise each keeps its need and they overlap: the last ends at the room's end, and
-// the others start spread out before it in proportion to their needs.
+// Otherwise each keeps its need, one after the other, so that none covers another: the
+// last reach beyond the room (the frame's area scrolls to them).
 struct Span {
     int start, extent;
 };
@@ -1514,65 +1543,88 @@ std::vector<Span> Spread(int room, const std::vector<int>& need) {
         }
         return out;
     }
-    const int last = std::min(need.back(), room);
-    const long long ahead = total - need.back();  // the needs before the last part
-    long long before = 0;
-    for (int i = 0; i < n; ++i) {
-        const int extent = std::min(need[static_cast<std::size_t>(i)], room);
-        const int start =
-            i == n - 1 ? room - last : static_cast<int>((room - last) * before / std::max(ahead, 1LL));
-        out.push_back({start, extent});
-        before += need[static_cast<std::size_t>(i)];
+    int start = 0;
+    for (int v : need) {
+        out.push_back({start, v});
+        start += v;
     }
     return out;
 }
 
-// A grid of `columns` columns over `room` for children of the given least sizes: each
-// child's cell, in rows from the top and left to right (the last row holds the rest);
-// and how far the rows overrun the room across and down.
-struct Grid {
-    std::vector<QRect> cells;
-    long long across = 0, down = 0;
+// A tiling: the children, in the order they were opened, in runs side by side (a row) or
+// one above the other (a column); the runs follow each other down or across. `runs` holds
+// how many children each run takes.
+struct Tiling {
+    bool columns = false;
+    std::vector<int> runs;
 };
-Grid Tiled(QSize room, const std::vector<QSize>& least, int columns) {
-    const int n = static_cast<int>(least.size());
-    const int rows = (n + columns - 1) / columns;
-    Grid g;
-    std::vector<int> row_need;
-    for (int r = 0; r < rows; ++r) {
-        int h = 1;
-        for (int i = r * columns; i < std::min(n, (r + 1) * columns); ++i)
-            h = std::max(h, least[static_cast<std::size_t>(i)].height());
-        row_need.push_back(h);
+
+// Each child's cell in `room` under a tiling, for children of the given least sizes.
+std::vector<QRect> Cells(QSize room, const std::vector<QSize>& least, const Tiling& t) {
+    auto along = [&](QSize s) { return t.columns ? s.height() : s.width(); };
+    auto across = [&](QSize s) { return t.columns ? s.width() : s.height(); };
+    const QSize turned = t.columns ? QSize(room.height(), room.width()) : room;
+    std::vector<int> thickness;
+    std::size_t first = 0;
+    for (int run : t.runs) {
+        int most = 1;
+        for (int k = 0; k < run; ++k)
+            most = std::max(most, across(least[first + static_cast<std::size_t>(k)]));
+        thickness.push_back(most);
+        first += static_cast<std::size_t>(run);
     }
-    long long height = 0;
-    for (int h : row_need) height += h;
-    g.down = std::max(0LL, height - room.height());
-    const std::vector<Span> ys = Spread(room.height(), row_need);
-    for (int r = 0; r < rows; ++r) {
+    const std::vector<Span> lanes = Spread(turned.height(), thickness);
+    std::vector<QRect> cells;
+    first = 0;
+    for (std::size_t r = 0; r < t.runs.size(); ++r) {
         std::vector<int> need;
-        for (int i = r * columns; i < std::min(n, (r + 1) * columns); ++i)
-            need.push_back(least[static_cast<std::size_t>(i)].width());
-        long long width = 0;
-        for (int w : need) width += w;
-        g.across += std::max(0LL, width - room.width());
-        const std::vector<Span> xs = Spread(room.width(), need);
-        const Span& y = ys[static_cast<std::size_t>(r)];
-        for (const Span& x : xs) g.cells.emplace_back(x.start, y.start, x.extent, y.extent);
+        for (int k = 0; k < t.runs[r]; ++k) need.push_back(along(least[first + static_cast<std::size_t>(k)]));
+        for (const Span& x : Spread(turned.width(), need)) {
+            const Span& y = lanes[r];
+            cells.push_back(t.columns ? QRect(y.start, x.start, y.extent, x.extent)
+                                      : QRect(x.start, y.start, x.extent, y.extent));
+        }
+        first += static_cast<std::size_t>(t.runs[r]);
     }
-    return g;
+    return cells;
+}
+
+// The tilings weighed for n children: every division of the order into runs, in rows and
+// in columns (for many children only runs of one length).
+std::vector<Tiling> Tilings(int n) {
+    std::vector<Tiling> out;
+    for (bool columns : {false, true}) {
+        if (n <= 10) {
+            for (unsigned cuts = 0; cuts < (1u << (n - 1)); ++cuts) {
+                Tiling t{columns, {1}};
+                for (int i = 1; i < n; ++i) {
+                    if (cuts & (1u << (i - 1)))
+                        t.runs.push_back(1);
+                    else
+                        ++t.runs.back();
+                }
+                out.push_back(std::move(t));
+            }
+        } else {
+            for (int length = 1; length <= n; ++length) {
+                Tiling t{columns, {}};
+                for (int left = n; left > 0; left -= length) t.runs.push_back(std::min(length, left));
+                out.push_back(std::move(t));
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
-// The area is divided into a grid, one child per cell in the order they were opened: the
-// rows share the area's height and each row's children its width (see Spread). Of the
-// grids of 1 to n columns the one is taken whose children overrun the area's width least
-// (children side by side that overlap hide each other's columns), then its height least
-// (rows that overlap hide only the lower part of the upper children), then the squarest.
-// A child fills its cell, never smaller than its least size, and stays inside the area.
-// Where children overlap, the lower row lies over the upper one and, in a row, the left
-// child over the right one, so that every title bar with its close box shows.
+// The area is divided into runs of children (rows, or columns) in the order they were
+// opened, the room shared among the runs and within each run (see Spread); a child fills
+// its cell and is never smaller than its least size, and no child covers another, so that
+// every title bar with its close box shows whichever child is in front. Of the possible
+// divisions the one is taken that leaves the least of the title bars outside the area,
+// then reaches least beyond it (none when the area holds the least sizes), then is the
+// nearest to a square grid, then keeps its runs of one length, rows before columns.
 void QtWindow::TileChildren() {
     const QList<QMdiSubWindow*> children = Arranged(*mdi_area_, QMdiArea::CreationOrder);
     const int n = static_cast<int>(children.size());
@@ -1580,33 +1632,58 @@ void QtWindow::TileChildren() {
     for (QMdiSubWindow* s : children) Restore(s);
     const QSize room = Room(*mdi_area_);
     std::vector<QSize> least;
-    for (QMdiSubWindow* s : children) least.push_back(LeastSize(s).boundedTo(room));
+    for (QMdiSubWindow* s : children) least.push_back(LeastSize(s));
+    QStyleOptionTitleBar title;
+    title.initFrom(children.front());
+    const int bar = std::max(
+        1, children.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, children.front()));
     int squarest = 1;
     while (squarest * squarest < n) ++squarest;
-    int best = 0;
-    Grid grid;
-    for (int columns = 1; columns <= n; ++columns) {
-        Grid g = Tiled(room, least, columns);
-        const bool better = best == 0 || g.across < grid.across ||
-                            (g.across == grid.across &&
-                             (g.down < grid.down || (g.down == grid.down && std::abs(columns - squarest) <
-                                                                                std::abs(best - squarest))));
-        if (!better) continue;
-        best = columns;
-        grid = std::move(g);
+    auto place = [&](const std::vector<QRect>& cells) {
+        std::vector<QRect> out;
+        for (int i = 0; i < n; ++i) {
+            const QRect& c = cells[static_cast<std::size_t>(i)];
+            const QSize size = FixedSize(children[i])
+                                   ? children[i]->size()
+                                   : c.size().expandedTo(least[static_cast<std::size_t>(i)]);
+            out.emplace_back(c.topLeft(), size);
+        }
+        return out;
+    };
+    struct Score {
+        long long hidden, beyond;
+        int unsquare, shape;
+        auto Key() const { return std::tie(hidden, beyond, unsquare, shape); }
+    };
+    std::vector<QRect> best;
+    Score best_score{};
+    const QRect inside(QPoint(0, 0), room);
+    for (const Tiling& t : Tilings(n)) {
+        std::vector<QRect> rects = place(Cells(room, least, t));
+        Score sc{0, 0, 0, 0};
+        QRect all;
+        for (const QRect& r : rects) {
+            const QRect strip(r.topLeft(), QSize(r.width(), bar));
+            const QRect shown = strip.intersected(inside);
+            sc.hidden += static_cast<long long>(strip.width()) * strip.height() -
+                         static_cast<long long>(shown.width()) * shown.height();
+            all = all.united(r);
+        }
+        sc.beyond =
+            std::max(0, all.right() + 1 - room.width()) + std::max(0, all.bottom() + 1 - room.height());
+        const int longest = *std::max_element(t.runs.begin(), t.runs.end());
+        const int grid_columns = t.columns ? static_cast<int>(t.runs.size()) : longest;
+        sc.unsquare = std::abs(grid_columns - squarest);
+        bool regular = true;
+        for (std::size_t r = 0; r + 1 < t.runs.size(); ++r) regular = regular && t.runs[r] == t.runs.front();
+        regular = regular && t.runs.back() <= t.runs.front();
+        sc.shape = (regular ? 0 : 2) + (t.columns ? 1 : 0);
+        if (best.empty() || sc.Key() < best_score.Key()) {
+            best = std::move(rects);
+            best_score = sc;
+        }
     }
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* s = children[i];
-        const QRect& c = grid.cells[static_cast<std::size_t>(i)];
-        const QSize size = FixedSize(s)
-                               ? s->size()
-                               : c.size().expandedTo(least[static_cast<std::size_t>(i)]).boundedTo(room);
-        const int x = std::max(0, std::min(c.x(), room.width() - size.width()));
-        const int y = std::max(0, std::min(c.y(), room.height() - size.height()));
-        s->setGeometry(QRect(QPoint(x, y), size));
-    }
-    for (int row_start = 0; row_start < n; row_start += best)
-        for (int i = std::min(n, row_start + best) - 1; i >= row_start; --i) children[i]->raise();
+    for (int i = 0; i < n; ++i) children[i]->setGeometry(best[static_cast<std::size_t>(i)]);
 }
 
 void QtWindow::FillWindowMenu(QMenu* menu) {

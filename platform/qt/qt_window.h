@@ -50,6 +50,8 @@ public:
     const std::string& procedure() const { return state_.procedure; }
     // A child window inside the frame's MDI area (no top-level window of the desktop).
     bool is_child() const { return parent_area_ != nullptr; }
+    // Shown without ever taking the keyboard (the splash).
+    bool keyboardless() const { return state_.def && state_.def->keyboardless; }
     QMdiArea* mdi_area() const { return mdi_area_; }
     // The window as the desktop shows it: the top-level widget or the MDI sub-window.
     QWidget* top() const { return top_; }
@@ -60,8 +62,10 @@ public:
     void Apply(const ui::WindowState& delta);
     // An action on a control (the rich-text control's tool bar actions).
     void Perform(int feq, const std::string& action, const std::string& value);
-    // Disabled while a newer window or a message box of the same thread is open.
-    void SetBlocked(bool blocked);
+    // Disabled while a newer window or a message box of the same thread is open. Enabled
+    // again it comes to the front with the keyboard only when `take_keyboard`: not while
+    // the user works in another thread's window.
+    void SetBlocked(bool blocked, bool take_keyboard = true);
     // The frame's toolbar buttons 3001-3013 shown as a window in use offers them (bit 0:
     // 3001); none: as the frame's own state says.
     void SetToolbarOverride(std::optional<std::uint16_t> enabled);
@@ -210,7 +214,12 @@ private:
     bool shown_ = false;
     bool applying_ = false;
     bool blocked_ = false;
-    bool modal_ = false;  // a newer window or a message box of the thread is open
+    bool modal_ = false;         // a newer window or a message box of the thread is open
+    bool take_keyboard_ = true;  // enabled again (by its thread too), it takes the keyboard
+
+    // The control chosen while the window was not in use: it gets the focus then.
+    int focus_waiting_ = 0;
+
     int last_selected_ = 0;
     int focus_wanted_ = 0;  // the control that has, or last had, the focus
     int refusing_ = 0;      // the entry whose text was refused, until it has the focus again

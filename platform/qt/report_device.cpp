@@ -108,11 +108,11 @@ public:
         printer_.abort();
         painter_.end();
         // A print to a file leaves no half-written file.
-        if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty())
-            QFile::remove(printer_.outputFileName());
+        if (!printer_.outputFileName().isEmpty()) QFile::remove(printer_.outputFileName());
         next_ = to_ + 1;
     }
     std::string Error() const override { return error_; }
+    std::string File() const override { return printer_.outputFileName().toStdString(); }
 
 private:
     const report::Document& document_;

@@ -54,6 +54,8 @@ public:
     virtual void Cancel() = 0;
     // "" or what went wrong (CP1250).
     virtual std::string Error() const = 0;
+    // The file a print to a file goes to (UTF-8); empty for a printer.
+    virtual std::string File() const { return {}; }
 };
 
 // The drawing of documents; the GUI back end installs one.

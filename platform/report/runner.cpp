@@ -139,12 +139,16 @@ void ReportRunner::Teardown() {
     if (print_) {
         // Cancelled (or the application closes down) while printing.
         const int printed = print_->Printed(), pages = print_->Pages();
+        const std::string file = print_->File();
         print_->Cancel();
         print_.reset();
+        // A print to a file leaves no part of the file: the pages counted are nowhere.
+        const std::string said = file.empty()
+                                     ? "Štampa je prekinuta: odštampano je " + std::to_string(printed) +
+                                           " od " + std::to_string(pages) + " strana."
+                                     : "Štampa je prekinuta: datoteka " + file + " nije zapisana.";
         if (!controller_.CloseDownRequested())
-            ui::Message(rt::utf8_to_cp1250("Štampa je prekinuta: odštampano je ") + std::to_string(printed) +
-                            " od " + std::to_string(pages) + " strana.",
-                        rt::utf8_to_cp1250("Štampa"), ui::Icon::Exclamation);
+            ui::Message(rt::utf8_to_cp1250(said), rt::utf8_to_cp1250("Štampa"), ui::Icon::Exclamation);
     }
     process_ = nullptr;
     report_ = nullptr;

@@ -92,6 +92,9 @@ struct WindowDef {
     bool maximized = false;  // opens maximized
     bool tool_window = false;
     bool frameless = false;  // no caption bar and no border (the splash window)
+    // Shown without taking the keyboard from the window that has it (the splash over the
+    // frame): it never holds the focus.
+    bool keyboardless = false;
     Font font{"Microsoft Sans Serif", 8, 400, -1};
     std::string icon;
     int timer = 0;                     // hundredths of a second

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinter>
@@ -406,14 +407,50 @@ TEST_F(ReportFrameGui, ALongPrintLeavesTheOtherWindowsUsableAndCancelStopsIt) {
     cancel->click();
     const auto [caption, text] = Message();
     EXPECT_EQ(caption, "Štampa");
-    EXPECT_EQ(text.rfind("Štampa je prekinuta: odštampano je ", 0), 0u) << text;
-    EXPECT_NE(text.find(" od 60 strana."), std::string::npos) << text;
+    // The pages printed so far went into a file that is gone: no count of them, but that.
+    EXPECT_EQ(text, "Štampa je prekinuta: datoteka " + printed + " nije zapisana.");
     driver.Answer("OK");
     driver.WaitUntil([&] { return response_ != -1; }, "the report's end");
     EXPECT_EQ(response_, RequestCancelled);
     EXPECT_FALSE(std::filesystem::exists(printed)) << "a cancelled print to a file leaves no file";
     driver.Press("Bystander", "?OK");
     driver.WaitForThreads();
+}
+
+// The window a report was started from takes input again when the print ends, but leaves
+// the keyboard where the user types meanwhile: in another thread's window, which the keys
+// that follow (an Escape) reach.
+TEST_F(ReportFrameGui, TheEndOfALongPrintLeavesTheKeyboardInTheWindowInUse) {
+    AddUnits(1200);  // sixty heavy pages
+    g_heavy = true;
+    const std::string printed = (dir_ / "printer.pdf").string();
+    PrintTo(printed);
+    SmallWindow owner("Owner");
+    owner.on_ping = [](rt::ui::Window&) { ProbeReport(); };
+    driver.Start([&] { owner.Run(); });
+    driver.WaitForWindow("Owner");
+    SmallWindow other("Bystander");
+    driver.Start([&] { other.Run(); });
+    driver.WaitForWindow("Bystander");
+    driver.Press("Owner", "?PING");
+    ReportSteps steps(driver);
+    steps.ChooseOutput(1);
+    steps.PressInPreview(steps.WaitPreview(kProc), "kvPrint");
+    driver.WaitUntil([&] { return driver.Text(kProc, "?PROGRESS:USERSTRING").rfind("Štampa: ", 0) == 0; },
+                     "the print under way", 60000);
+    driver.Type("Bystander", "?LOC:TEXT", "radi");
+    QWidget* typing = driver.Widget("Bystander", "?LOC:OTHER");
+    ASSERT_EQ(QApplication::focusWidget(), typing);
+    ASSERT_NE(driver.Server().FindWindow(kProc), nullptr) << "the print ended before the user moved on";
+    driver.WaitClosed(kProc, 60000);
+    driver.WaitUntil([&] { return driver.Enabled("Owner", "?LOC:TEXT"); }, "the owner usable again");
+    driver.Pump();
+    EXPECT_EQ(QApplication::activeWindow(), typing->window()) << "the owner took the keyboard";
+    EXPECT_EQ(QApplication::focusWidget(), typing);
+    driver.Press("Bystander", "?OK");
+    driver.Press("Owner", "?OK");
+    driver.WaitForThreads();
+    EXPECT_EQ(PdfInfo(printed, "Pages"), "60");
 }
 
 // Printing the whole long report ends with every page in the printer's file.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The frame's windows on the real program under a window manager (openbox): the splash
-# without caption or frame; three registers opened from the menu, cascaded and tiled from
-# the Window menu; a question answered by its letter without a click; the cancel
+# without caption or frame, above the frame, which keeps the keyboard (Alt+F opens its
+# File menu); three registers opened from the menu, cascaded and tiled from the Window
+# menu (none covering another); a question answered by its letter without a click; a
+# question and a choice that stay above the frame however it is clicked; the cancel
 # question's box wide enough for its caption; the registers closed by Escape and by
 # Ctrl+F4; Exit. Screenshots of each step go to the output folder.
 #   frame_windows.sh BUILD_DIR OUTPUT_DIR
@@ -21,6 +23,14 @@ others() { xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -vx "$FR
 # The frame the window manager draws around a window: left, right, top, bottom.
 extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p'; }
 
+# The window of the first id lies above the one of the second in the window manager's
+# stacking.
+above() {
+  local list
+  list="$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')"
+  echo "$list" | tr ' ' '\n' | awk -v a="$(printf '0x%x' "$1")" -v b="$(printf '0x%x' "$2")" \
+    '$1 == a {ia = NR} $1 == b {ib = NR} END {exit !(ia && ib && ia > ib)}'
+}
 connect_to_frame
 
 # The splash: a window of its own beside the frame, and the window manager draws nothing
@@ -31,6 +41,17 @@ SPLASH="$(others | head -1)"
 shot frame_windows_splash.png
 ext="$(extents "$SPLASH")"
 [ -z "$ext" ] || [ "$ext" = "0, 0, 0, 0" ] || fail "the splash is framed by the window manager: $ext"
+# The keyboard stays with the frame while the splash shows: Alt+F opens the File menu.
+active "$FRAME" || fail "the splash took the keyboard from the frame"
+above "$SPLASH" "$FRAME" || fail "the splash lies beneath the frame"
+xdotool key alt+f
+wait_for "the File menu beside the splash" visible 3
+shot frame_windows_splash_menu.png
+xdotool key Escape
+wait_for "the File menu closed" visible 2
+# A click on the splash still closes it, though it never has the keyboard.
+eval "$(xdotool getwindowgeometry --shell "$SPLASH")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_for "the splash to close" visible 1
 
 frame_origin
@@ -62,6 +83,13 @@ arrange c
 shot frame_windows_cascade.png
 arrange i
 shot frame_windows_tile.png
+# Tiled, the services in front (the first of the Window menu's list) cover no other
+# window's title bar; then the runs (the third) are in front again.
+choose_window_item 1
+wait_for "the services in front" still "$FRAME"
+shot frame_windows_tile_services_in_front.png
+choose_window_item 3
+wait_for "the runs in front" still "$FRAME"
 
 # A question answered by its letter: Delete on the runs asks, N says no.
 xdotool key Delete
@@ -69,6 +97,34 @@ wait_for "the delete question" window_titled '^Confirm Delete$' >/dev/null
 shot frame_windows_confirm.png
 xdotool key n
 wait_for "the question answered by N" no_window_titled '^Confirm Delete$'
+
+# A box stays above the frame however the frame is clicked: its title bar, its toolbar's
+# empty end, and the empty area beside the windows (after Cascade). Then the box still
+# takes its keys.
+click_the_frame_around() {
+  local box="$1" top
+  top="$(extents "$FRAME" | awk -F', ' '{print $3}')"
+  for at in "$((X + 640)) $((Y - top / 2))" "$((X + 1200)) $((Y + 40))" "$((X + 1200)) $((Y + 700))"; do
+    # shellcheck disable=SC2086
+    xdotool mousemove $at click 1
+    wait_for "the screen to settle after the click" still "$FRAME"
+    above "$box" "$FRAME" || fail "the box $2 went behind the frame at a click at $at"
+  done
+}
+xdotool key Delete
+wait_for "the delete question again" window_titled '^Confirm Delete$' >/dev/null
+click_the_frame_around "$(found_titled '^Confirm Delete$')" "Confirm Delete"
+shot frame_windows_confirm_above.png
+key_to '^Confirm Delete$' n || fail "Confirm Delete took no N after the frame was clicked"
+
+# The units' tenants list asks for its order first: that choice stays above the frame too.
+open_register 1  # Kvadrin
+arrange c
+xdotool key F2
+wait_for "the order's choice" window_titled '^Select the Order$' >/dev/null
+click_the_frame_around "$(found_titled '^Select the Order$')" "Select the Order"
+shot frame_windows_order_above.png
+key_to '^Select the Order$' alt+c || fail "Select the Order took no Alt+C after the frame was clicked"
 
 # The cancel question of a changed form: its box shows its whole caption.
 choose_window_item 1  # the services, the first window of the Window menu's list

@@ -1,5 +1,6 @@
 // The application frame: its menu bar and toolbar from the resource, child windows of
 // other threads inside its MDI area, and the Window menu.
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -187,6 +188,61 @@ TEST_F(GuiTest, AClickOnAChildUnderItsThreadsNewerChildKeepsTheNewerOneInFront) 
                      "the older child's entry focused");
     driver.Press("Child1", "?OK");
     driver.WaitClosed("Child1");
+    driver.Press("Main", "?EXIT");
+    driver.WaitClosed("Main");
+}
+
+// A child window whose thread's work ends meanwhile (its newer window closes, its
+// procedure chooses a control) leaves the keyboard in the other thread's child window the
+// user types in; the control it chose has the focus once the user turns to it.
+TEST_F(GuiTest, AChildWhoseThreadsWorkEndsLeavesTheKeyboardInTheChildInUse) {
+    Frame frame;
+    driver.Start([&] { frame.Run(); });
+    rt::qt::QtWindow& main = driver.WaitForWindow("Main");
+    driver.Press("Main", "?OBRACUNI");
+    rt::qt::QtWindow& owner = driver.WaitForWindow("Child1");
+    driver.Press("Main", "?OBRACUNI");
+    rt::qt::QtWindow& other = driver.WaitForWindow("Child2");
+    SmallWindow newer("Child1Child");
+    newer.def = &ChildDef();
+    frame.children[0]->child = &newer;
+    frame.children[0]->on_ping = [](Window& w) { w.Select(w.Feq("?LOC:OTHER")); };
+    driver.Press("Child1", "?CHILD");
+    driver.WaitForWindow("Child1Child");
+
+    driver.Type("Child2", "?LOC:TEXT", "radi");
+    QWidget* typing = driver.Widget("Child2", "?LOC:OTHER");
+    ASSERT_EQ(QApplication::focusWidget(), typing);
+    auto in_use = [&] {
+        EXPECT_EQ(main.mdi_area()->activeSubWindow(), other.top());
+        EXPECT_EQ(QApplication::focusWidget(), typing);
+    };
+    // The owner's newer window closes by itself: the owner takes input again.
+    rtl_post(Event::CloseWindow, 0, owner.thread());
+    driver.WaitClosed("Child1Child");
+    driver.WaitUntil([&] { return driver.Enabled("Child1", "?LOC:TEXT"); }, "the owner usable again");
+    driver.Pump();
+    {
+        SCOPED_TRACE("the newer window closed");
+        in_use();
+    }
+    // The owner's procedure chooses a control.
+    const int ping = driver.Widget("Child1", "?PING")->property(rt::qt::kControlProperty).toInt();
+    rtl_post(Event::Accepted, ping, owner.thread());
+    driver.WaitUntil([&] { return frame.children[0]->log.Has(Event::Accepted, ping); },
+                     "the owner's procedure at work");
+    driver.Pump();
+    {
+        SCOPED_TRACE("a control chosen");
+        in_use();
+    }
+    // The user turns to the owner: the control chosen has the focus.
+    main.mdi_area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(owner.top()));
+    driver.WaitUntil([&] { return driver.Focused("Child1") == "?LOC:OTHER"; }, "the chosen control focused");
+    driver.Press("Child1", "?OK");
+    driver.Press("Child2", "?OK");
+    driver.WaitClosed("Child1");
+    driver.WaitClosed("Child2");
     driver.Press("Main", "?EXIT");
     driver.WaitClosed("Main");
 }

@@ -3,19 +3,24 @@
 // separator, and the splash window without caption or frame.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include "billing/kvd004_browse_obaveze.h"
 #include "billing/kvd005_browse_obracuni.h"
 #include "billing/kvd028_browse_klauzul.h"
+#include "platform/qt/gui_server.h"
 #include "platform/qt/qt_window.h"
 #include "platform/ui/events.h"
 #include "shell/kvd001_main.h"
+#include "shell/kvd002_splash.h"
 #include "tests/qt/test_login_fixture.h"
 
 using namespace kvadrin;
@@ -30,6 +35,10 @@ protected:
         LoginFixture::SetUp();
         WriteFirms({Firm("Alfa", "(localdb)\\kv", "ALFA", "Alfa d.o.o.")});
         for (const char* database : {"ALFA_2024", "VERZIJE"}) MakeDatabase(database);
+    }
+    void TearDown() override {
+        LoginFixture::TearDown();
+        SplashTimer = 300;
     }
     // Main through the login up to its open frame, the splash closed by the first menu
     // event; returns the frame.
@@ -92,7 +101,48 @@ struct Child {
     const rt::ui::WindowDef* def;
 };
 
-TEST_F(FrameWindowsGui, CascadeKeepsEachChildsSizeOneTitleBarApartAndTileKeepsThemInside) {
+// Tile from the Window menu, once the registers have laid themselves out: no child covers
+// another, so that each one's close box shows whichever is in front; each keeps at least
+// its resource's size (every column of its list shows); all inside the area when `inside`.
+void TileAndCheck(rt::qt::TestDriver& driver, rt::qt::QtWindow& frame, const std::vector<Child>& children,
+                  bool inside) {
+    driver.Press("Main", "?TILE");
+    // The procedures hear of their new sizes and lay their controls out; once each has
+    // done so and the frame has taken what they sent back, nothing has moved back.
+    driver.WaitUntil(
+        [&] {
+            for (const Child& c : children)
+                if (!rt::ui::ThreadIdle(c.window->thread())) return false;
+            return true;
+        },
+        "the registers laid out");
+    driver.Pump();
+    const QRect area(QPoint(0, 0), frame.mdi_area()->contentsRect().size());
+    for (const Child& c : children) {
+        auto* s = qobject_cast<QMdiSubWindow*>(c.window->top());
+        SCOPED_TRACE(c.window->procedure());
+        if (inside) { EXPECT_TRUE(area.contains(s->geometry())) << "inside the area"; }
+        for (const Child& other : children) {
+            if (other.window == c.window) continue;
+            EXPECT_FALSE(s->geometry().intersects(other.window->top()->geometry()))
+                << "overlaps " << other.window->procedure();
+        }
+        EXPECT_GE(c.window->client()->width(), c.window->PxX(c.def->w));
+        EXPECT_GE(c.window->client()->height(), c.window->PxY(c.def->h));
+    }
+    // In front one after the other: the others' close boxes still show.
+    for (const Child& front : children) {
+        frame.mdi_area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(front.window->top()));
+        driver.Pump();
+        for (const Child& c : children) {
+            auto* s = qobject_cast<QMdiSubWindow*>(c.window->top());
+            EXPECT_EQ(ShownAt(*frame.mdi_area(), s->pos() + CloseBox(*s)), s)
+                << c.window->procedure() << "'s close box covered under " << front.window->procedure();
+        }
+    }
+}
+
+TEST_F(FrameWindowsGui, CascadeKeepsEachChildsSizeOneTitleBarApartAndTileLetsNoneCoverAnother) {
     rt::qt::QtWindow& frame = OpenFrame();
     const Child children[] = {
         {&Open("?MATICNIPODACIUSLUGE", "BrowseObaveze"), &BrowseObavezeWindow()},
@@ -125,28 +175,16 @@ TEST_F(FrameWindowsGui, CascadeKeepsEachChildsSizeOneTitleBarApartAndTileKeepsTh
     }
     driver.Snapshot("Main", "frame_cascade.png");
 
-    driver.Press("Main", "?TILE");
-    // The procedures hear of their new sizes and lay their controls out; once each has
-    // done so and the frame has taken what they sent back, nothing has moved back.
-    driver.WaitUntil(
-        [&] {
-            for (const Child& c : children)
-                if (!rt::ui::ThreadIdle(c.window->thread())) return false;
-            return true;
-        },
-        "the registers laid out");
-    driver.Pump();
-    for (const Child& c : children) {
-        QMdiSubWindow* s = Sub(*c.window);
-        SCOPED_TRACE(c.window->procedure());
-        // Inside the area, and its close box shows.
-        EXPECT_TRUE(area.contains(s->geometry())) << "inside the area";
-        EXPECT_EQ(ShownAt(*frame.mdi_area(), s->pos() + CloseBox(*s)), s) << "its close box covered";
-        // At least its resource's size: every column of its list shows.
-        EXPECT_GE(c.window->client()->width(), c.window->PxX(c.def->w));
-        EXPECT_GE(c.window->client()->height(), c.window->PxY(c.def->h));
-    }
+    // A frame too small for the three side by side or above each other at their least
+    // sizes: none covers another, the area scrolls to what lies beyond it.
+    TileAndCheck(driver, frame, {std::begin(children), std::end(children)}, false);
     driver.Snapshot("Main", "frame_tile.png");
+    // A frame that holds their least sizes (the one under test: 1280 x 800): all inside.
+    frame.top()->window()->showNormal();
+    frame.top()->window()->resize(1280, 800);
+    driver.Pump();
+    TileAndCheck(driver, frame, {std::begin(children), std::end(children)}, true);
+    driver.Snapshot("Main", "frame_tile_1280.png");
     Exit();
 }
 
@@ -200,6 +238,75 @@ TEST_F(FrameWindowsGui, TheSplashHasNeitherCaptionNorFrame) {
     EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     EXPECT_TRUE(splash.top()->windowTitle().isEmpty());
     rt::ui::rtl_post(Event::Accepted, 0, frame_thread_);
+    driver.WaitClosed("BrivantSplash");
+    Exit();
+}
+
+// The window manager keeps a box above the window it is transient for: a question of a
+// register's form inside the frame, and a dialog the frame opens, stay above the frame
+// whatever part of it is clicked; they stay boxes of their thread only (the frame's menu
+// still answers while the form's question is open).
+TEST_F(FrameWindowsGui, QuestionsAndDialogsStayAboveTheFrame) {
+    rt::qt::QtWindow& frame = OpenFrame();
+    QWindow* const frame_window = frame.top()->window()->windowHandle();
+    ASSERT_NE(frame_window, nullptr);
+    Open("?MATICNIPODACIUSLUGE", "BrowseObaveze");
+    driver.Keys("BrowseObaveze", {rt::ui::Key::Insert});
+    driver.WaitForWindow("UpdateOBAVEZE");
+    driver.Chars("UpdateOBAVEZE", "9X");
+    driver.Press("UpdateOBAVEZE", "?CANCEL");
+    driver.WaitUntil([&] { return driver.MessageOpen(); }, "the cancel question");
+    QMessageBox* box = driver.Server().Messages().front().box;
+    EXPECT_EQ(box->windowTitle(), "Changes will be lost!");
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), frame_window);
+    EXPECT_TRUE(driver.Enabled("Main", "?MATICNIPODACIKVADRIN")) << "the frame's menu answers meanwhile";
+    driver.Answer("Yes");
+    driver.WaitClosed("UpdateOBAVEZE");
+
+    driver.Press("Main", "?PRINTSETUP");
+    QWidget* setup = nullptr;
+    driver.WaitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == "kvPrintSetup") setup = w;
+            return setup != nullptr;
+        },
+        "the printer set-up");
+    ASSERT_NE(setup->windowHandle(), nullptr);
+    EXPECT_EQ(setup->windowHandle()->transientParent(), frame_window);
+    QMetaObject::invokeMethod(setup, "reject");
+    driver.Pump();
+    Exit();
+}
+
+// The splash over the frame leaves the keyboard to it: Alt+F, where the keyboard is, opens
+// the File menu while the splash shows, and the first command chosen closes the splash.
+TEST_F(FrameWindowsGui, TheSplashLeavesTheKeyboardToTheFrameAndTheFirstCommandClosesIt) {
+    SplashTimer = 0;  // only the user closes it
+    WriteLoginIni("(localdb)\\kv", "korisnik", "Alfa");
+    frame_thread_ = driver.Start([] { Main(); });
+    driver.WaitForWindow("MSSQLLogMulti");
+    driver.WaitUntil([&] { return driver.Text("MSSQLLogMulti", "?MSBASE") != ""; }, "the firm proposed");
+    driver.Press("MSSQLLogMulti", "?OK");
+    rt::qt::QtWindow& frame = driver.WaitForWindow("Main");
+    rt::qt::QtWindow& splash = driver.WaitForWindow("BrivantSplash");
+    driver.WaitUntil([&] { return splash.top()->isVisible(); }, "the splash shown");
+    driver.Pump();
+    EXPECT_EQ(QApplication::activeWindow(), frame.top()->window()) << "the frame keeps the keyboard";
+    ASSERT_NE(splash.top()->windowHandle(), nullptr);
+    EXPECT_EQ(splash.top()->windowHandle()->transientParent(), frame.top()->window()->windowHandle())
+        << "kept above the frame, which has the keyboard";
+    QWidget* keyboard =
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(keyboard, nullptr);
+    QTest::keyClick(keyboard, Qt::Key_F, Qt::AltModifier);
+    driver.WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }, "the File menu open");
+    EXPECT_EQ(QApplication::activePopupWidget(), driver.Widget("Main", "?FILEMENU"));
+    EXPECT_NE(driver.Server().FindWindow("BrivantSplash"), nullptr) << "the splash still shows";
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    driver.Pump();
+    Open("?MATICNIPODACIUSLUGE", "BrowseObaveze");
     driver.WaitClosed("BrivantSplash");
     Exit();
 }
