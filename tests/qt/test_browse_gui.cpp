@@ -252,6 +252,13 @@ TEST_F(BrowseGui, StepsRepaintTheListNotTheWholeSheet) {
     auto* list = qobject_cast<QTreeView*>(driver.Widget(kBrowse, kList));
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(list, nullptr);
+    // A first step and back, uncounted: the window's first paints after its opening may
+    // still be on their way and land in any later step.
+    Toolbar(rt::ui::ToolbarButton::PageDown);
+    WaitCell(1, 1, Code(page + 1), "a first page down");
+    KeyOnList(Key::Ctrl | Key::Home);
+    WaitCell(1, 1, "S0001", "back to the start");
+    driver.Pump();
     PaintCounter counter;
     sheet->installEventFilter(&counter);
     list->viewport()->installEventFilter(&counter);
