@@ -99,6 +99,7 @@ protected:
         if (AccountLineRefused()) return rt::ui::kLevelFatal;
         without_payer_ = InvoicesOfTheRunWithoutPayer();
         codes_.CheckAccount();
+        codes_.MakeAhead(PaymentQrTextsOfTheRun());
         SKL.SIFRA = IZABRANIOBRACUN;
         Access::SKLAUZUL()->GetByKeyQuiet(SKL_Po_sifri);
         BROJACQR = 0;
