@@ -180,7 +180,8 @@ void PaymentCodes::MakeAhead(std::vector<std::string> texts) {
     if (ahead_.empty()) return;
     // A few threads: the report's own thread goes on laying out the pages meanwhile.
     const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned workers = std::min<unsigned>({4u, cores > 1 ? cores - 1 : 1u, static_cast<unsigned>(ahead_.size())});
+    const unsigned workers =
+        std::min<unsigned>({4u, cores > 1 ? cores - 1 : 1u, static_cast<unsigned>(ahead_.size())});
     for (unsigned i = 0; i < workers; ++i) ahead_workers_.emplace_back([this] { AheadWorker(); });
 }
 
@@ -188,8 +189,8 @@ void PaymentCodes::AheadWorker() {
     for (;;) {
         const std::size_t i = ahead_next_.fetch_add(1);
         if (i >= ahead_.size() || ahead_stop_) return;
-        const int rc = rt::qr::GenerateQrCode(rt::cp1250_to_utf8(rt::clip(ahead_[i].text)), ahead_[i].file, "2",
-                                              "png", "black", "white");
+        const int rc = rt::qr::GenerateQrCode(rt::cp1250_to_utf8(rt::clip(ahead_[i].text)), ahead_[i].file,
+                                              "2", "png", "black", "white");
         std::lock_guard lock(ahead_mutex_);
         ahead_[i].made = rc == rt::qr::kQrOk ? 1 : 0;
         ahead_done_.notify_all();

@@ -181,10 +181,10 @@ std::string Bytes(const std::string& file) {
 TEST(PaymentCodes, ImagesMadeAheadAreTheImagesOfTheirOwnTexts) {
     std::vector<std::string> texts;
     for (int i = 0; i < 40; ++i)
-        texts.push_back("K:PR|V:01|C:1|R:160000000012345654|N:Stambena zajednica|I:RSD" + std::to_string(1000 + i) +
-                        ",25|SF:189|S:Racun|RO:" + std::to_string(10000 + i));
+        texts.push_back("K:PR|V:01|C:1|R:160000000012345654|N:Stambena zajednica|I:RSD" +
+                        std::to_string(1000 + i) + ",25|SF:189|S:Racun|RO:" + std::to_string(10000 + i));
     std::vector<std::string> printed = texts;
-    printed[7] += "-izmenjen";     // not among the texts made ahead
+    printed[7] += "-izmenjen";    // not among the texts made ahead
     printed.push_back(texts[3]);  // made ahead once, printed twice
     const std::filesystem::path alone = std::filesystem::temp_directory_path() / "kv_qr_alone";
     std::filesystem::create_directories(alone);
