@@ -1,5 +1,6 @@
 #include "billing/invoice_data.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -151,7 +152,14 @@ void PaymentCodes::Make(InvoiceVars& v, const std::string& name) {
     // place for the image either.
     const std::string file = folder_.File(name);
     const std::string named = rt::utf8_to_cp1250(file);
-    if (rt::cp1250_to_utf8(named) != file || !WriteQrImage(v, file)) {
+    bool made = false;
+    if (rt::cp1250_to_utf8(named) == file) {
+        const std::string ahead = TakeAhead(v.QRTEKST);
+        std::error_code ec;
+        if (!ahead.empty()) std::filesystem::rename(ahead, file, ec);
+        made = (!ahead.empty() && !ec) || WriteQrImage(v, file);
+    }
+    if (!made) {
         if (!image_told_)
             Tell(one_invoice_ ? rt::utf8_to_cp1250("QR kod za uplatu nije mogao biti napravljen; nalog za "
                                                    "uplatu se štampa bez njega.")
@@ -165,6 +173,50 @@ void PaymentCodes::Make(InvoiceVars& v, const std::string& name) {
     made_name_ = name;
     made_file_ = named;
     v.QRSLIKA = named;
+}
+
+void PaymentCodes::MakeAhead(std::vector<std::string> texts) {
+    if (!account_ok_ || !ahead_workers_.empty()) return;
+    for (std::string& text : texts) {
+        if (ahead_of_text_.count(text)) continue;
+        const std::string file = folder_.File("ahead" + std::to_string(ahead_.size()) + ".png");
+        if (file.empty()) return;
+        ahead_of_text_.emplace(text, ahead_.size());
+        ahead_.push_back(Ahead{std::move(text), file, -1});
+    }
+    if (ahead_.empty()) return;
+    // A few threads: the report's own thread goes on laying out the pages meanwhile.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned workers =
+        std::min<unsigned>({4u, cores > 1 ? cores - 1 : 1u, static_cast<unsigned>(ahead_.size())});
+    for (unsigned i = 0; i < workers; ++i) ahead_workers_.emplace_back([this] { AheadWorker(); });
+}
+
+void PaymentCodes::AheadWorker() {
+    for (;;) {
+        const std::size_t i = ahead_next_.fetch_add(1);
+        if (i >= ahead_.size() || ahead_stop_) return;
+        const int rc = rt::qr::GenerateQrCode(rt::cp1250_to_utf8(rt::clip(ahead_[i].text)), ahead_[i].file,
+                                              "2", "png", "black", "white");
+        std::lock_guard lock(ahead_mutex_);
+        ahead_[i].made = rc == rt::qr::kQrOk ? 1 : 0;
+        ahead_done_.notify_all();
+    }
+}
+
+std::string PaymentCodes::TakeAhead(const std::string& text) {
+    const auto found = ahead_of_text_.find(text);
+    if (found == ahead_of_text_.end()) return {};
+    Ahead& a = ahead_[found->second];
+    ahead_of_text_.erase(found);
+    std::unique_lock lock(ahead_mutex_);
+    ahead_done_.wait(lock, [&] { return a.made >= 0; });
+    return a.made == 1 ? a.file : std::string();
+}
+
+PaymentCodes::~PaymentCodes() {
+    ahead_stop_ = true;
+    for (std::thread& t : ahead_workers_) t.join();
 }
 
 namespace {
@@ -232,6 +284,29 @@ std::vector<std::string> InvoicesOfTheRunWithoutPayer() {
     SFA = invoice;
     NAZ = partner;
     return missing;
+}
+
+std::vector<std::string> PaymentQrTextsOfTheRun() {
+    const SFAKTRecord invoice = SFA;
+    const NAZIVIRecord partner = NAZ;
+    std::vector<std::string> texts;
+    {
+        Opened open(Access::SFAKT());
+        rt::File& sfa = Files::SFAKT();
+        sfa.Clear();
+        SFA.OBRACUN = OBR.OBRACUN;
+        if (sfa.SetFrom(SFA_PO_OBRACUNU) == rt::kNoError) {
+            InvoiceVars v;
+            while (sfa.Next() == rt::kNoError && SFA.OBRACUN == OBR.OBRACUN) {
+                if (!PayerOfBuffer()) continue;
+                ComputeInvoice(v);
+                if (AmountFitsPaymentText(v.IZNOS)) texts.push_back(v.QRTEKST);
+            }
+        }
+    }
+    SFA = invoice;
+    NAZ = partner;
+    return texts;
 }
 
 void TellInvoicesWithoutPayer(const std::vector<std::string>& customers) {

@@ -4,7 +4,12 @@
 // the invoice that closes; the check of the firm's account line.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/report/breaks.h"
@@ -48,9 +53,31 @@ public:
     // the program's text (empty when there is none). The same text as the last image
     // needs no new one.
     void Make(InvoiceVars& v, const std::string& name);
+    // Starts making the images of `texts` (the QR texts the report is to print, in its
+    // order) on worker threads; Make then takes the one made for its text instead of
+    // encoding it while the pages wait.
+    void MakeAhead(std::vector<std::string> texts);
+    ~PaymentCodes();
 
 private:
+    // An image made ahead: its file in the report's folder, and whether it was made (-1
+    // while it is being made or waits for a worker).
+    struct Ahead {
+        std::string text, file;
+        int made = -1;
+    };
+    // The file made ahead for `text`, empty when none was made for it.
+    std::string TakeAhead(const std::string& text);
+    void AheadWorker();
+
     rt::report::TempFolder folder_;
+    std::vector<Ahead> ahead_;
+    std::unordered_map<std::string, std::size_t> ahead_of_text_;
+    std::atomic<std::size_t> ahead_next_{0};
+    std::atomic<bool> ahead_stop_{false};
+    std::mutex ahead_mutex_;
+    std::condition_variable ahead_done_;
+    std::vector<std::thread> ahead_workers_;
     std::string made_text_, made_name_, made_file_;
     bool one_invoice_;
     bool account_ok_ = true, amount_told_ = false, image_told_ = false;
@@ -71,6 +98,9 @@ bool ReadInvoicePayer();
 // (the buffers are left as they were), and the message that names them: those invoices
 // are not printed.
 std::vector<std::string> InvoicesOfTheRunWithoutPayer();
+// The payment QR texts of the invoices of the run in the OBRAC buffer that have a payer,
+// in the order of their customer codes (the buffers are left as they were).
+std::vector<std::string> PaymentQrTextsOfTheRun();
 void TellInvoicesWithoutPayer(const std::vector<std::string>& customers);
 
 }  // namespace kvadrin

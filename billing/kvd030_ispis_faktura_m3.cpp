@@ -98,6 +98,7 @@ protected:
     int Prepare() override {
         without_payer_ = InvoicesOfTheRunWithoutPayer();
         codes_.CheckAccount();
+        codes_.MakeAhead(PaymentQrTextsOfTheRun());
         SKL.SIFRA = IZABRANIOBRACUN;
         Access::SKLAUZUL()->GetByKeyQuiet(SKL_Po_sifri);
         BROJACQR = 0;

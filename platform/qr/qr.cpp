@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -71,12 +70,6 @@ std::optional<int> parse_size(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxModulePixels)
         return std::nullopt;
     return n;
-}
-
-// The QR library keeps tables it builds on first use: one encoding at a time.
-std::mutex& encode_mutex() {
-    static std::mutex m;
-    return m;
 }
 
 struct QrCodeFree {
@@ -141,14 +134,12 @@ int GenerateQrCode(std::string_view text, std::string_view file, std::string_vie
     if (!module || !fg || !bg || lower(format) != "png" || file.empty() || text.empty())
         return kQrBadArgument;
 
-    std::unique_ptr<QRcode, QrCodeFree> code;
-    {
-        std::lock_guard lock(encode_mutex());
-        errno = 0;
-        code.reset(QRcode_encodeData(static_cast<int>(text.size()),
-                                     reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M));
-        if (!code) return errno == ERANGE ? kQrTooLong : kQrEncodeFailed;
-    }
+    // The QR library guards the tables it builds on first use itself (it is built thread
+    // safe): codes may be encoded on several threads at once.
+    errno = 0;
+    std::unique_ptr<QRcode, QrCodeFree> code(QRcode_encodeData(
+        static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M));
+    if (!code) return errno == ERANGE ? kQrTooLong : kQrEncodeFailed;
 
     // The image goes to a new file of a name nobody can guess (made with mkstemp, owner
     // only, beside the target), renamed over the target once it is whole.

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "billing/invoice_data.h"
 #include "billing/payment_qr.h"
 #include "platform/core/text.h"
+#include "platform/qr/qr.h"
 
 namespace {
 
@@ -159,6 +164,46 @@ TEST(AmountFitsPaymentText, RsdAndTheAmountInEighteenCharacters) {
     };
     for (const Case& c : cases) EXPECT_EQ(kvadrin::AmountFitsPaymentText(c.amount), c.fits) << c.amount;
     EXPECT_EQ(kvadrin::kMaxAmountField, 18u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Images made ahead on worker threads are the ones made alone, byte for byte, each under
+// the name its invoice gives it; a text that was not made ahead (the invoice changed
+// since) gets its own image, never another text's.
+TEST(PaymentCodes, ImagesMadeAheadAreTheImagesOfTheirOwnTexts) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 40; ++i)
+        texts.push_back("K:PR|V:01|C:1|R:160000000012345654|N:Stambena zajednica|I:RSD" +
+                        std::to_string(1000 + i) + ",25|SF:189|S:Racun|RO:" + std::to_string(10000 + i));
+    std::vector<std::string> printed = texts;
+    printed[7] += "-izmenjen";    // not among the texts made ahead
+    printed.push_back(texts[3]);  // made ahead once, printed twice
+    const std::filesystem::path alone = std::filesystem::temp_directory_path() / "kv_qr_alone";
+    std::filesystem::create_directories(alone);
+    kvadrin::PaymentCodes codes(false);
+    codes.MakeAhead(texts);
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        kvadrin::InvoiceVars v;
+        v.IZNOS = 1000;
+        v.QRTEKST = printed[i];
+        char name[32];
+        std::snprintf(name, sizeof name, "qr%04zu.png", i + 1);
+        codes.Make(v, name);
+        ASSERT_FALSE(v.QRSLIKA.empty()) << i;
+        EXPECT_EQ(std::filesystem::path(v.QRSLIKA).filename().string(), name);
+        const std::string own = (alone / name).string();
+        ASSERT_EQ(rt::qr::GenerateQrCode(printed[i], own, "2", "png", "black", "white"), rt::qr::kQrOk);
+        EXPECT_EQ(Bytes(v.QRSLIKA), Bytes(own)) << printed[i];
+    }
+    std::filesystem::remove_all(alone);
 }
 
 }  // namespace
