@@ -622,8 +622,8 @@ TEST_F(InvoiceItems, TheUnitChosenByTheLookupButtonChangesTheCustomerOnlyWhenAcc
     driver.Keys(kInvoices, {Key::Enter});
     driver.WaitForWindow(kInvoiceForm);
     driver.WaitUntil([&] { return driver.Caption(kInvoiceForm) == "Record Will Be Changed"; }, "the form");
-    EXPECT_EQ(Shown(kInvoiceForm, "?SFA:SHKORISNIKA"), "00009");
-    EXPECT_EQ(Shown(kInvoiceForm, "?NAZ:NAZIV1"), "Nikolić Mira") << "the partner of the unit's customer";
+    WaitShown(kInvoiceForm, "?SFA:SHKORISNIKA", "00009");
+    WaitShown(kInvoiceForm, "?NAZ:NAZIV1", "Nikolić Mira");  // the partner of the unit's customer
     EXPECT_FALSE(driver.Enabled(kInvoiceForm, "?SFA:SHKORISNIKA"));
     EXPECT_FALSE(driver.Enabled(kInvoiceForm, "?SFA:UKUPNO"));
 

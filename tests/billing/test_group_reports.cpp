@@ -972,7 +972,7 @@ TEST_F(LargestFigures, EveryReportAndEveryTotalOnTheScreenShowsItsFiguresWhole) 
             SFA.SHKORISNIKA = Code(i);
             SFA.BROJSTANA = Code(i);
         });
-    });
+    }, 120000);  // 200,000 rows: slow under the sanitizers
     browse_thread_ = driver.Start([] {
         CallRequest = 0;
         BrowseKvadrin();

@@ -94,14 +94,14 @@ protected:
     }
 
     // Runs `work` on a procedure thread of its own and waits for it alone (a browse's
-    // thread may still be running).
-    void OnThread(std::function<void()> work) {
+    // thread may still be running), up to `timeout_ms` (the driver's own wait by default).
+    void OnThread(std::function<void()> work, int timeout_ms = -1) {
         auto done = std::make_shared<std::atomic<bool>>(false);
         driver.Start([work = std::move(work), done] {
             work();
             *done = true;
         });
-        driver.WaitUntil([&] { return done->load(); }, "the work on its thread");
+        driver.WaitUntil([&] { return done->load(); }, "the work on its thread", timeout_ms);
     }
     // The title of the first message box, once one is open.
     std::string MessageTitle() {
