@@ -70,21 +70,12 @@ protected:
     // without moving the list. A failed read is reported and closes the browse, the
     // totals keeping their values and the page unread.
     bool BeforeLoadPage() override {
-        rt::ui::Window& w = window();
-        w.SetWaitCursor(true);
-        std::vector<double> sums;
-        const long units =
-            view().Totals({"KVD:POVRSINA", "KVD:POVRSINAGR", "KVD:POVRSINAOST", "KVD:BROJOSOBA"}, sums);
-        w.SetWaitCursor(false);
-        if (units < 0) {
-            Relate::KVADRIN()->Me().ReportError(rt::Msg::RetrievalError);
-            w.Post(rt::ui::Event::CloseWindow);
-            return false;
-        }
-        totals_ = {sums[0], sums[1], sums[2], sums[3], static_cast<std::int32_t>(units)};
-        for (const char* total : {"?UKPOVRS", "?UKGRPOVRS", "?UKOSTPOVRS", "?UKOSOBA", "?UKKVADRINA"})
-            w.Display(w.Feq(total));
-        return true;
+        return ReadTotals(
+            {"KVD:POVRSINA", "KVD:POVRSINAGR", "KVD:POVRSINAOST", "KVD:BROJOSOBA"},
+            {"?UKPOVRS", "?UKGRPOVRS", "?UKOSTPOVRS", "?UKOSOBA", "?UKKVADRINA"},
+            [this](long units, const std::vector<double>& sums) {
+                totals_ = {sums[0], sums[1], sums[2], sums[3], static_cast<std::int32_t>(units)};
+            });
     }
 
     // The totals stay under their columns whatever the window's size and the columns'

@@ -38,19 +38,8 @@ protected:
     // Before each page: the sum of the run's totals. A failed read is reported and closes
     // the list, the page unread.
     bool BeforeLoadPage() override {
-        rt::ui::Window& w = window();
-        w.SetWaitCursor(true);
-        std::vector<double> sums;
-        const long rows = view().Totals({"CEN:UKUPNO"}, sums);
-        w.SetWaitCursor(false);
-        if (rows < 0) {
-            Relate::CENE()->Me().ReportError(rt::Msg::RetrievalError);
-            w.Post(rt::ui::Event::CloseWindow);
-            return false;
-        }
-        sum_ = sums[0];
-        w.Display(w.Feq("?UKUPNO"));
-        return true;
+        return ReadTotals({"CEN:UKUPNO"}, {"?UKUPNO"},
+                          [this](long, const std::vector<double>& sums) { sum_ = sums[0]; });
     }
 
 private:

@@ -84,23 +84,13 @@ protected:
     // is reported and closes the window; the totals keep their values and the page is
     // not read.
     bool BeforeLoadPage() override {
-        rt::ui::Window& w = window();
-        w.SetWaitCursor(true);
-        std::vector<double> sums;
-        const long invoices = view().Totals(
-            {"SFA:ODRZAVANJE", "SFA:STRUJA", "SFA:VODA", "SFA:OSTALO", "SFA:UKUPNO", "SFA:DUG"}, sums);
-        w.SetWaitCursor(false);
-        if (invoices < 0) {
-            Relate::SFAKT()->Me().ReportError(rt::Msg::RetrievalError);
-            w.Post(rt::ui::Event::CloseWindow);
-            return false;
-        }
-        totals_ = {sums[0], sums[1], sums[2],           sums[3],
-                   sums[4], sums[5], sums[4] + sums[5], static_cast<std::int32_t>(invoices)};
-        for (const char* total :
-             {"?ODRZAVANJE", "?STRUJA", "?VODA", "?OSTALO", "?UKUPNO", "?UKDUG", "?UKSAMOT", "?UKFAK"})
-            w.Display(w.Feq(total));
-        return true;
+        return ReadTotals(
+            {"SFA:ODRZAVANJE", "SFA:STRUJA", "SFA:VODA", "SFA:OSTALO", "SFA:UKUPNO", "SFA:DUG"},
+            {"?ODRZAVANJE", "?STRUJA", "?VODA", "?OSTALO", "?UKUPNO", "?UKDUG", "?UKSAMOT", "?UKFAK"},
+            [this](long invoices, const std::vector<double>& sums) {
+                totals_ = {sums[0], sums[1], sums[2],           sums[3],
+                           sums[4], sums[5], sums[4] + sums[5], static_cast<std::int32_t>(invoices)};
+            });
     }
 
     void AfterLoadPage() override { PlaceTotals(); }

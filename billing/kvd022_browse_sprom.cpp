@@ -184,19 +184,8 @@ protected:
     // The sum of the items' totals before each page is read. A failed read is reported
     // and closes the window; the sum keeps its value and the page is not read.
     bool BeforeLoadPage() override {
-        rt::ui::Window& w = window();
-        w.SetWaitCursor(true);
-        std::vector<double> sums;
-        const long items = view().Totals({"SPR:UKUPNO"}, sums);
-        w.SetWaitCursor(false);
-        if (items < 0) {
-            Relate::SPROM()->Me().ReportError(rt::Msg::RetrievalError);
-            w.Post(rt::ui::Event::CloseWindow);
-            return false;
-        }
-        total_ = sums[0];
-        w.Display(w.Feq("?UKUPNO"));
-        return true;
+        return ReadTotals({"SPR:UKUPNO"}, {"?UKUPNO"},
+                          [this](long, const std::vector<double>& sums) { total_ = sums[0]; });
     }
 
     void AfterLoadPage() override { PlaceTotal(); }

@@ -18,12 +18,8 @@ std::vector<ControlDef> TotalsUnder(Rect list, std::span<const ListColumn> colum
     };
     std::vector<ControlDef> totals;
     for (const Total& t : {Total{"?UKPOVRS", 5, "@n12.2"}, Total{"?UKGRPOVRS", 6, "@n12.2"},
-                           Total{"?UKOSTPOVRS", 7, "@n12.2"}, Total{"?UKOSOBA", 8, "@n10.2"}}) {
-        int x = list.x;
-        for (int c = 1; c < t.column; ++c) x += columns[c - 1].width;
-        totals.push_back(MakeControl(Ctl::StringPic, t.label, x, 262, columns[t.column - 1].width - 2, 10, {},
-                                     t.picture, kRight));
-    }
+                           Total{"?UKOSTPOVRS", 7, "@n12.2"}, Total{"?UKOSOBA", 8, "@n10.2"}})
+        totals.push_back(TotalUnder(list, columns, t.column, t.label, 262, t.picture));
     return totals;
 }
 

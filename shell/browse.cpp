@@ -236,6 +236,24 @@ void BrowseProcedure::PlaceUnderColumns(std::span<const std::pair<int, int>> col
     }
 }
 
+bool BrowseProcedure::ReadTotals(
+    const std::vector<std::string>& fields, std::initializer_list<const char*> shown,
+    const std::function<void(long rows, const std::vector<double>& sums)>& keep) {
+    Window& w = window();
+    w.SetWaitCursor(true);
+    std::vector<double> sums;
+    const long rows = view_.Totals(fields, sums);
+    w.SetWaitCursor(false);
+    if (rows < 0) {
+        definition_.relation->Me().ReportError(rt::Msg::RetrievalError);
+        w.Post(rt::ui::Event::CloseWindow);
+        return false;
+    }
+    keep(rows, sums);
+    for (const char* label : shown) w.Display(w.Feq(label));
+    return true;
+}
+
 int BrowseProcedure::Setup() {
     int level = SetupHead();
     if (level != kLevelGoOn) return level;

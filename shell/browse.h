@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -127,6 +128,14 @@ protected:
     virtual void DefineView() {}
     // Before each page is read: totals over the view; false leaves the page unread.
     virtual bool BeforeLoadPage() { return true; }
+    // The totals a browse shows beside its pages, for its BeforeLoadPage: the sums of the
+    // fields over every row the view lets through (the order with its filters, range and
+    // query), read under the wait cursor without moving the list. keep takes the number
+    // of rows and the sums, then the controls labelled shown are displayed again. A
+    // failed read is reported against the browsed table and closes the window: false,
+    // keep is not called and the totals keep their values.
+    bool ReadTotals(const std::vector<std::string>& fields, std::initializer_list<const char*> shown,
+                    const std::function<void(long rows, const std::vector<double>& sums)>& keep);
     // Per-row values and totals after a page is read.
     virtual void AfterLoadPage() {}
     // As each row is copied into the list, with its records in the buffers: the row's

@@ -607,6 +607,23 @@ TEST_F(InvoiceItems, ARefusedWriteLeavesTheInvoiceAndItsPostingsAsTheyWere) {
     }
 }
 
+TEST_F(InvoiceItems, AFailedReadOfTheItemsSumIsToldAndClosesTheWindow) {
+    OpenItems(1);
+    driver.WaitUntil([&] { return driver.RowCount(kItems, kList) == 2; }, "the items");
+    WaitShown(kItems, "?UKUPNO", "100.20");
+    // The summed column goes away under the open list; the next page's sum cannot be read.
+    Sql("ALTER TABLE SPROM RENAME COLUMN UKUPNO TO X");
+    driver.Focus(kItems, kList);
+    driver.Keys(kItems, {Key::Ctrl | Key::End});
+    driver.WaitUntil([&] { return driver.MessageOpen(); }, "the read error told");
+    EXPECT_EQ(Shown(kItems, "?UKUPNO"), "100.20");
+    // Mended before the window closes, so that the invoice is summed again as always.
+    Sql("ALTER TABLE SPROM RENAME COLUMN X TO UKUPNO");
+    EXPECT_NE(driver.Answer("OK").find("A record could not be read from the file SPROM."), std::string::npos);
+    Closed(kItems);
+    CloseAll();
+}
+
 // ---- The invoice form --------------------------------------------------------------------
 
 TEST_F(InvoiceItems, TheUnitChosenByTheLookupButtonChangesTheCustomerOnlyWhenAccepted) {

@@ -396,4 +396,35 @@ TEST_F(ObracuniGui, ATotalThatIsZeroIsNamedAndGivesAPriceOfZero) {
     CloseBrowse(RequestCompleted);
 }
 
+TEST_F(ObracuniGui, AFailedReadOfThePriceListsSumIsToldAndClosesTheList) {
+    OnThread([] {
+        AddRun(1, "Maj 2024");
+        for (const char* code : {"POV", "VOD"}) {
+            Files::CENE().Clear();
+            CEN.OBRACUN = 1;
+            CEN.SIFRA = code;
+            CEN.KOLICINA = 1;
+            CEN.UKUPNO = 150;
+            CEN.CENA = 150;
+            kvtest::StoreTest::AddRowOf(TableId::CENE);
+        }
+    });
+    StartRuns();
+    WaitRows(1, "the run");
+    driver.Press(kRuns, "?BUTTONNORECORDS");
+    driver.WaitForWindow(kPrices);
+    driver.WaitUntil([&] { return rt::clip(rt::left(driver.Text(kPrices, "?UKUPNO"))) == "300.00"; },
+                     "the sum");
+    // The summed column goes away under the open list; the next page's sum cannot be read.
+    OnThread([] { ASSERT_EQ(Files::CENE().SendSql("ALTER TABLE CENE RENAME COLUMN UKUPNO TO X"), 0); });
+    driver.Focus(kPrices, kList);
+    driver.Keys(kPrices, {Key::Ctrl | Key::End});
+    EXPECT_EQ(MessageTitle(), "Record Retrieval Error");
+    EXPECT_EQ(rt::clip(rt::left(driver.Text(kPrices, "?UKUPNO"))), "300.00");
+    EXPECT_NE(driver.Answer("OK").find("A record could not be read from the file CENE."), std::string::npos);
+    Closed(kPrices);
+    OnThread([] { ASSERT_EQ(Files::CENE().SendSql("ALTER TABLE CENE RENAME COLUMN X TO UKUPNO"), 0); });
+    CloseBrowse(RequestCompleted);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // What holds for every window the program defines: no two controls that the user can reach
 // at once answer the same Alt key; every form's controls show fields its records have, and
-// Ctrl+H recalls each by its position in the record.
+// Ctrl+H recalls each by its position in the record; a browse's totals open where the
+// browse keeps them, under their columns.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -21,6 +22,7 @@
 #include "data/access.h"
 #include "data/tables.h"
 #include "platform/core/text.h"
+#include "platform/ui/list_format.h"
 #include "shell/browse.h"
 #include "shell/firms_list.h"
 #include "shell/form.h"
@@ -219,6 +221,72 @@ TEST(StartUpDeathTest, ABrowseColumnOrAMenuItemBoundToANameThatDoesNotExistStops
         },
         "menu item -15 starts procedure BrowseKlauzul, which nothing registered");
     EXPECT_DEATH(kvadrin::MenuProcedure("IspisNepostojeci"), "starts procedure IspisNepostojeci");
+}
+
+// A browse keeps each total under the list column it totals (x: the list's plus the widths
+// of the columns before it; width: the column's less 2), right-aligned in its picture. The
+// windows must open with the totals already there, so that nothing moves when the first
+// page is read; the pictures are the widths the largest amounts need.
+TEST(WindowDefinitions, EveryTotalOpensUnderTheColumnItTotals) {
+    struct Total {
+        const char* label;
+        int column;  // 1-based
+        const char* picture;
+    };
+    const struct {
+        const char* browse;
+        const rt::ui::WindowDef& window;
+        int y;
+        std::vector<Total> totals;
+    } browses[] = {
+        {"BrowseKvadrin",
+         kvadrin::BrowseKvadrinWindow(),
+         262,
+         {{"?UKPOVRS", 5, "@n12.2"},
+          {"?UKGRPOVRS", 6, "@n12.2"},
+          {"?UKOSTPOVRS", 7, "@n12.2"},
+          {"?UKOSOBA", 8, "@n10.2"}}},
+        {"BrowseSFAKT",
+         kvadrin::BrowseSfaktWindow(),
+         262,
+         {{"?ODRZAVANJE", 4, "@n-15.2"},
+          {"?STRUJA", 5, "@n-15.2"},
+          {"?VODA", 6, "@n-15.2"},
+          {"?OSTALO", 7, "@n-15.2"},
+          {"?UKUPNO", 8, "@n-15.2"},
+          {"?UKDUG", 9, "@n-15.2"},
+          {"?UKSAMOT", 10, "@n-15.2"}}},
+        {"BrowseSPROM", kvadrin::BrowseSpromWindow(), 174, {{"?UKUPNO", 7, "@n-15.2"}}},
+    };
+    std::function<const ControlDef*(const std::vector<ControlDef>&, const std::string&)> find =
+        [&](const std::vector<ControlDef>& cs, const std::string& label) -> const ControlDef* {
+        for (const ControlDef& c : cs) {
+            if (c.label == label) return &c;
+            if (const ControlDef* f = find(c.children, label)) return f;
+        }
+        return nullptr;
+    };
+    for (const auto& b : browses) {
+        SCOPED_TRACE(b.browse);
+        const ControlDef* list = find(b.window.controls, "?BROWSE:1");
+        ASSERT_NE(list, nullptr);
+        const std::vector<rt::ui::ListColumn> columns = rt::ui::ParseListFormat(list->format);
+        for (const Total& t : b.totals) {
+            SCOPED_TRACE(t.label);
+            const ControlDef* total = find(b.window.controls, t.label);
+            ASSERT_NE(total, nullptr);
+            ASSERT_LE(t.column, static_cast<int>(columns.size()));
+            int x = list->x;
+            for (int c = 1; c < t.column; ++c) x += columns[static_cast<std::size_t>(c - 1)].width;
+            EXPECT_EQ(total->kind, rt::ui::Ctl::StringPic);
+            EXPECT_EQ(total->x, x);
+            EXPECT_EQ(total->w, columns[static_cast<std::size_t>(t.column - 1)].width - 2);
+            EXPECT_EQ(total->y, b.y);
+            EXPECT_EQ(total->h, 10);
+            EXPECT_EQ(total->picture, t.picture);
+            EXPECT_NE(total->attrs & rt::ui::kRight, 0u);
+        }
+    }
 }
 
 // The frame's menu items that start procedures, as the user knows them: the caption of
