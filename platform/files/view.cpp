@@ -7,7 +7,6 @@
 
 #include "platform/core/text.h"
 #include "platform/files/record.h"
-#include "platform/files/relation.h"
 #include "platform/files/sql/connection.h"
 #include "platform/files/sql/sql_table.h"
 #include "platform/files/view_cursor.h"

@@ -6,11 +6,9 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,16 +31,13 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/picture.h"
 #include "platform/core/text.h"
 #include "platform/qt/builtin_icons.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/keys.h"
-#include "platform/qt/paste.h"
 #include "platform/qt/rtf_control.h"
 #include "platform/ui/control_kinds.h"
 #include "platform/ui/window.h"
