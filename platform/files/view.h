@@ -16,6 +16,9 @@
 // reads the whole table at each Reset and applies ranges, filters and order to it with the
 // same meaning; such a view takes no joins.
 //
+// The definition and the SQL that reads it are ViewQuery's (view_query.h); the rows held
+// around the reading position and the steps through them are ViewCursor's (view_cursor.h).
+//
 // Operations report as table operations do: 0 on success, else an error code that the
 // calling thread's error state holds as well (ErrorCode(), FileError()). Next and
 // Previous answer kRecordNotAvailable past either end; a filter that cannot be compiled
@@ -45,6 +48,10 @@ class Statement;
 }  // namespace sql
 
 class RelationManager;
+class ViewCursor;
+class ViewQuery;
+struct ViewQueryParts;
+struct ViewRow;
 
 enum class JoinKind : std::uint8_t { LeftOuter, Inner };
 
@@ -159,59 +166,30 @@ public:
     void SetPageSize(int rows) { page_size_ = rows < 0 ? 0 : rows; }
 
 private:
-    struct Table;
-    struct Item;
-    struct Order;
-    struct Range;
-    struct Row;
-    struct Query;
-
-    int fail(int code) const;
-    int driver_fail(std::string_view code, std::string_view text) const;
     int connect();
-    int build_query(Query& q) const;
-    // The FROM clause over the tables `included` marks (the primary table always).
-    expr::Fragment from_clause(sql::Dialect d, const std::vector<bool>& included) const;
-    std::vector<bool> counted_tables(const std::vector<int>& used) const;
     int start(int pivot, std::size_t items);
     sql::Statement* statement(const std::string& text);
-    int read_page(const expr::Fragment& text, std::deque<Row>& into);
+    int read_page(const expr::Fragment& text, std::deque<ViewRow>& into);
     int fetch(bool forward, long* got);
     // With `count`, only counts the rows that pass (and hands each to `each`).
     int load_memory(int pivot, std::size_t items, long* count,
                     const std::function<void(const unsigned char*)>& each = {});
-    void apply(const Row& row);
+    void apply(const ViewRow& row);
     int effective_page() const;
     void invalidate();
 
-    int table_of(std::string_view name) const;
-    const FieldDef* field_of(std::string_view name, int* table, std::size_t* element) const;
-    std::string column_sql(int table, const FieldDef& f, std::size_t element, bool raw) const;
-    std::optional<expr::Fragment> resolve_column(std::string_view name) const;
-    std::optional<expr::Fragment> resolve_buffer(std::string_view name) const;
-    std::vector<Item> key_items(int key, std::size_t table = 0) const;
-    std::string parse_order(std::string_view text, std::vector<Item>& out) const;
-    std::string add_range(std::string_view field, std::function<expr::Value()> value);
-
-    std::vector<std::unique_ptr<Table>> tables_;
-    std::vector<std::unique_ptr<Order>> orders_;
-    int current_ = 0;
-    bool orders_defined_ = false;                 // Init's order is replaced by the first one defined
-    std::map<std::string, std::string> filters_;  // id -> text
+    // The definition and the statements that read it.
+    std::unique_ptr<ViewQuery> query_;
     bool quick_scan_ = false;
     int page_size_ = 0;
 
     // Reading state, built by Reset.
     std::shared_ptr<sql::Connection> conn_;
-    std::unique_ptr<Query> query_;
+    std::unique_ptr<ViewQueryParts> parts_;
     std::map<std::string, std::unique_ptr<sql::Statement>> statements_;
-    std::deque<Row> rows_;
-    long pos_ = -1;
-    bool more_before_ = false;
-    bool more_after_ = false;
+    std::unique_ptr<ViewCursor> cursor_;
     bool ready_ = false;
-    bool memory_ = false;       // the primary table is no SQL table: its rows are held here
-    long fresh_previous_ = -1;  // held rows just reset: where Previous starts (-1: not so)
+    bool memory_ = false;  // the primary table is no SQL table: its rows are held here
 
     // Totals' last answers (a locator's text typed and taken back again asks the same
     // questions), each for its statement and values on the connection's mark.

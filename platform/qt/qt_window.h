@@ -151,9 +151,6 @@ private:
     // The outer size of a client area of w by h pixels (the bars, a child's frame).
     QSize OuterSize(QSize client) const;
     void ApplyMinimumSize();
-    // The frame's Window menu: its children laid out inside its area.
-    void CascadeChildren();
-    void TileChildren();
     void PressKeys(const std::vector<int>& keys);
     void Focus(int feq);
     // How a control that takes the focus is reached by the Tab key.
