@@ -10,6 +10,7 @@
 // rows inside the transaction, the lines are summed into their invoices as they were
 // written, and each invoice is written once, complete, beside its posting.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -375,6 +376,7 @@ public:
         w_.Display();
     }
     void Advance(int bar) override {
+        assert(bar >= 1 && bar <= static_cast<int>(std::size(value_)));
         const int i = bar - 1;
         ++value_[i];
         const long percent = range_[i] > 0 ? std::min<long>(100, value_[i] * 100L / range_[i]) : 100;

@@ -435,31 +435,25 @@ bool LockForCopy(rt::File& table) {
     return false;
 }
 
-// The take-over routine of one table: nothing is copied into a table that has rows; the
-// copy is one transaction, and the look at the table is part of it.
-Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
+// `out` as a failed copy, with the driver's text of the moment.
+Outcome Failed(Outcome out) {
+    out.kind = Outcome::Kind::Failed;
+    out.detail = rt::cp1250_to_utf8(DriverText());
+    out.copied = out.refused = 0;
+    out.left_out.clear();
+    return out;
+}
+
+// The copy into the open table: one transaction, and the look at the table is part of it.
+// Whatever way the copy ends, its guard rolls back what was not committed before the
+// caller closes the table.
+Outcome CopyInto(rt::File& table, const Step& step, Kopiraj copy, Progress& progress) {
     Outcome out;
     out.shown = step.shown;
-    rt::File& table = Files::Of(step.table);
-    auto failed = [&] {
-        out.kind = Outcome::Kind::Failed;
-        out.detail = rt::cp1250_to_utf8(DriverText());
-        out.copied = out.refused = 0;
-        out.left_out.clear();
-        return out;
-    };
-    if (table.Open() != rt::kNoError) return failed();
     rt::Transaction transaction;
-    if (!transaction.Begin(table) || !LockForCopy(table)) {
-        Outcome o = failed();
-        transaction.Rollback();
-        table.Close();
-        return o;
-    }
+    if (!transaction.Begin(table) || !LockForCopy(table)) return Failed(out);
     out.table = table_name(step.table);
     auto leave = [&](Outcome::Kind kind) {
-        transaction.Rollback();
-        table.Close();
         out.kind = kind;
         return out;
     };
@@ -582,14 +576,21 @@ Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
     }
     if (ok) ok = write();
     if (ok) ok = bulk.Finish() && transaction.Commit();
-    Outcome broken = ok ? Outcome{} : failed();  // the error before anything else clears it
+    Outcome broken = ok ? Outcome{} : Failed(out);  // the error before anything else clears it
     progress.Redraw();
     old.Close();
-    if (!ok) {
-        transaction.Rollback();
-        table.Close();
-        return broken;
+    return ok ? out : broken;
+}
+
+// The take-over routine of one table: nothing is copied into a table that has rows.
+Outcome Preuzmi(const Step& step, Kopiraj copy, Progress& progress) {
+    rt::File& table = Files::Of(step.table);
+    if (table.Open() != rt::kNoError) {
+        Outcome out;
+        out.shown = step.shown;
+        return Failed(out);
     }
+    Outcome out = CopyInto(table, step, copy, progress);
     table.Close();
     return out;
 }

@@ -1,5 +1,6 @@
 #include "platform/files/manager.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +247,7 @@ std::uint16_t FileManager::SaveRecordCopy() {
 void FileManager::RestoreRecordCopy(std::uint16_t id) {
     auto it = copies_.find(id);
     if (it == copies_.end()) return;
+    assert(it->second.record.size() == RecordSize());  // a copy of this table's record
     std::memcpy(Bytes(), it->second.record.data(), RecordSize());
     original_ = std::move(it->second.original);
     has_original_ = it->second.has_original;

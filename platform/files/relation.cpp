@@ -10,6 +10,7 @@
 
 #include "platform/core/text.h"
 #include "platform/files/record.h"
+#include "platform/files/transaction.h"
 
 namespace rt {
 namespace {
@@ -292,19 +293,15 @@ int RelationManager::has_children(const Relation& r, const unsigned char* parent
     return 1;
 }
 
-bool RelationManager::begin() {
-    return USELOGOUT && me_->IsReallyOpen() && me_->FILE->BeginTransaction() == kNoError;
+void RelationManager::begin(Transaction& t) {
+    if (USELOGOUT && me_->IsReallyOpen()) t.Begin(*me_->FILE);
 }
 
-int RelationManager::end(bool began, int level, Msg failure) {
-    if (!began) return level;
-    if (level != Level::Benign) {
-        me_->FILE->Rollback();
-        return level;
-    }
-    if (me_->FILE->Commit() == kNoError) return Level::Benign;
+int RelationManager::end(Transaction& t, int level, Msg failure) {
+    if (!t.IsOpen() || level != Level::Benign) return level;  // the guard rolls back
+    if (t.Commit()) return Level::Benign;
     const int shown = me_->ReportError(failure);
-    me_->FILE->Rollback();
+    t.Rollback();
     me_->ForgetOriginal();
     return shown;
 }
@@ -314,7 +311,8 @@ int RelationManager::Update() {
     ensure_relations();
     if (me_->OPENED > 0)
         if (int l = me_->UseTable(kUseOpen)) return l;
-    const bool began = begin();
+    Transaction transaction;  // rolled back unless committed
+    begin(transaction);
     int level = Level::Benign;
     if (const unsigned char* o = me_->Original()) {
         const std::vector<unsigned char> original(o, o + me_->RecordSize());
@@ -344,7 +342,7 @@ int RelationManager::Update() {
         }
     }
     if (level == Level::Benign) level = me_->Update();
-    return end(began, level, Msg::UpdateError);
+    return end(transaction, level, Msg::UpdateError);
 }
 
 int RelationManager::Delete(bool ask) {
@@ -354,7 +352,8 @@ int RelationManager::Delete(bool ask) {
         return Level::Cancel;
     if (me_->OPENED > 0)
         if (int l = me_->UseTable(kUseOpen)) return l;
-    const bool began = begin();
+    Transaction transaction;  // rolled back unless committed
+    begin(transaction);
     int level = Level::Benign;
     for (const Relation& r : relations_) {
         if (r.delete_mode != kRelationRestrict || r.named_only()) continue;
@@ -372,7 +371,7 @@ int RelationManager::Delete(bool ask) {
         break;
     }
     if (level == Level::Benign) level = me_->Delete();
-    return end(began, level, Msg::DeleteError);
+    return end(transaction, level, Msg::DeleteError);
 }
 
 }  // namespace rt

@@ -22,6 +22,7 @@ enum RelationMode : int {
 };
 
 class RelationManager;
+class Transaction;
 
 struct Relation {
     RelationManager* other = nullptr;
@@ -88,8 +89,11 @@ private:
     // (a record of this table), 0 when none does, -1 when the child could not be read
     // (reported, the thread's error state says why).
     int has_children(const Relation& r, const unsigned char* parent);
-    bool begin();
-    int end(bool began, int level, Msg failure);
+    // One operation's transaction, when the changes run as one (USELOGOUT) and the table
+    // is open; end commits it when the operation succeeded (a failed commit is reported
+    // with `failure` and undone), else the guard rolls it back.
+    void begin(Transaction& t);
+    int end(Transaction& t, int level, Msg failure);
 
     FileManager* me_ = nullptr;
     std::vector<Relation> relations_;

@@ -1,5 +1,6 @@
 #include "platform/report/breaks.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "platform/core/numeric.h"
@@ -25,7 +26,10 @@ struct BreakTracker::Saved {
     }
     void Put() const {
         switch (binding.kind) {
-            case ui::Binding::Kind::Field: std::memcpy(binding.target, bytes.data(), binding.size); break;
+            case ui::Binding::Kind::Field:
+                assert(bytes.size() == binding.size);  // put back only what Take saved
+                std::memcpy(binding.target, bytes.data(), binding.size);
+                break;
             case ui::Binding::Kind::Text: *static_cast<std::string*>(binding.target) = bytes; break;
             case ui::Binding::Kind::Real:
             case ui::Binding::Kind::Long: binding.set_number(number); break;

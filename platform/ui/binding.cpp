@@ -1,3 +1,4 @@
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -130,6 +131,7 @@ void Binding::set_text(std::string_view cp1250) const {
     char* p = static_cast<char*>(target);
     if (size == 0) return;
     std::string v = field_type == FieldType::CString ? rt::cstring(cp1250, size) : rt::fixed(cp1250, size);
+    assert(v.size() <= size);
     std::memset(p, 0, size);
     std::memcpy(p, v.data(), v.size());
 }

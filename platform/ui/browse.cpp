@@ -1,6 +1,7 @@
 #include "platform/ui/browse.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,7 @@ void BrowseManager::LimitToValue(std::string_view field, File& source, std::stri
 
 void BrowseManager::RedefineSortOrder(Locator* locator, ScrollStep* step, std::string_view order_text) {
     if (order_ < 1) return;
+    assert(order_ <= Orders());
     Order& o = orders_[order_ - 1];
     o.locator = locator;
     (void)step;  // a header order has no thumb of its own: the order's step stays
@@ -237,8 +239,12 @@ void BrowseManager::SetRowText(int column, std::string text) {
 }
 
 void BrowseManager::Restore(const Row& row) const {
-    for (std::size_t i = 0; i < tables_.size() && i < row.records.size(); ++i)
+    for (std::size_t i = 0; i < tables_.size() && i < row.records.size(); ++i) {
+        // A row keeps each table's record as it was read: a record of another size would
+        // write past the buffer or leave part of it stale.
+        assert(row.records[i].size() == tables_[i]->layout().record_size);
         std::memcpy(tables_[i]->bytes(), row.records[i].data(), row.records[i].size());
+    }
 }
 
 namespace {
@@ -434,6 +440,7 @@ void BrowseManager::Reposition() { ResetFromView(true); }
 
 void BrowseManager::SyncScrollThumb() {
     Locator* loc = CurrentLocator();
+    assert(order_ <= Orders());
     ScrollStep* step = order_ >= 1 ? orders_[order_ - 1].step : nullptr;
     if (!step || !loc || Rows() == 0) {
         thumb_ = 0;
@@ -530,6 +537,7 @@ bool BrowseManager::ApplyFilter(LocatorFiltered& locator, std::string_view previ
     std::string field = locator.Field();
     if (!locator.USEFREEELEMENTONLY) {
         if (order_ >= 1) {
+            assert(order_ <= Orders());
             const Order& o = orders_[order_ - 1];
             const std::string& text = o.header_text.empty() ? o.text : o.header_text;
             if (!text.empty()) field = first_order_field(text);

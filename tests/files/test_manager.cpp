@@ -414,6 +414,49 @@ TEST_P(Manager, CascadeOpensAndClosesTheRelatedTablesWithTheTable) {
     EXPECT_EQ(own.OPENED, 0);
 }
 
+// A form's OK or delete is one transaction: when its commit fails, the message says so,
+// and the store holds what it held before; with commits working again, both go through.
+TEST_P(ManagerFaults, AnOperationWhoseCommitFailsLeavesNothing) {
+    ASSERT_EQ(own_rel.Open(), 0);
+    add_owner("A1", "old");
+    auto& store = kvtest::MemoryStore::Get();
+    auto name_of_a1 = [&] {
+        own_buf.CODE = "A1";
+        EXPECT_EQ(own.GetByKeyQuiet(0), 0);
+        return own_buf.NAME.str();
+    };
+    store.fail_commit["OWN"] = rt::kAccessDenied;
+
+    ASSERT_EQ(name_of_a1(), "old");
+    own_buf.NAME = "new";
+    shown.clear();
+    EXPECT_EQ(own_rel.Update(), rt::Level::User);
+    EXPECT_EQ(last_text(),
+              "Record Update Error / The record could not be changed in the file OWN. Error: Access "
+              "Denied (5).");
+    EXPECT_EQ(store.depth, 0) << "the transaction is closed";
+    EXPECT_EQ(name_of_a1(), "old");
+
+    shown.clear();
+    EXPECT_EQ(own_rel.Delete(), rt::Level::User);
+    EXPECT_EQ(last_text(),
+              "Record Delete Error / The record could not be deleted from the file OWN. Error: Access "
+              "Denied (5).");
+    EXPECT_EQ(store.depth, 0);
+    EXPECT_EQ(rows(own_d), 1);
+    EXPECT_EQ(name_of_a1(), "old");
+
+    store.fail_commit.clear();
+    shown.clear();
+    own_buf.NAME = "new";
+    EXPECT_EQ(own_rel.Update(), 0);
+    EXPECT_EQ(name_of_a1(), "new");
+    EXPECT_EQ(own_rel.Delete(), 0);
+    EXPECT_EQ(rows(own_d), 0);
+    EXPECT_TRUE(shown.empty()) << last_text();
+    own_rel.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, Manager, ::testing::Values(Store::Embedded, Store::Memory),
                          [](const auto& p) { return p.param == Store::Embedded ? "Embedded" : "Memory"; });
 INSTANTIATE_TEST_SUITE_P(Stores, ManagerFaults, ::testing::Values(Store::Memory),

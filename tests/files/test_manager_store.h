@@ -1,7 +1,9 @@
 // A storage driver over an in-memory store, for tests of access and relation objects
 // that need to provoke what a real store rarely does (a table that cannot be opened or
-// created). Tables are shared by every structure of the process and found by their name;
-// rows are kept in the order they were added and ordered by key when a key is set.
+// created, a commit that fails). Tables are shared by every structure of the process and
+// found by their name; rows are kept in the order they were added and ordered by key when
+// a key is set. One transaction for the whole store: a rollback puts every table back as
+// it was when the outermost begin came.
 #pragma once
 
 #include <algorithm>
@@ -35,6 +37,9 @@ public:
         fail_create.clear();
         opens.clear();
         creates.clear();
+        fail_commit.clear();
+        depth = 0;
+        before.clear();
     }
     bool Exists(const std::string& name) {
         std::lock_guard g(mutex);
@@ -49,8 +54,11 @@ public:
     std::mutex mutex;
     std::map<std::string, MemoryTable> tables;
     std::map<std::string, int> fail_open, fail_create;  // table -> error code
+    std::map<std::string, int> fail_commit;             // table -> error code of its commits
     std::map<std::string, int> opens, creates;          // real opens and creates per table
     long next_id = 1;
+    int depth = 0;                                  // open transactions, nested
+    std::map<std::string, MemoryTable> before;      // the tables at the outermost begin
 };
 
 inline int compare_field(const rt::FieldDef& f, bool nocase, const unsigned char* a, const unsigned char* b) {
@@ -199,9 +207,29 @@ public:
         rt::SetDriverError(f_.Label(), "0", "no SQL here");
         return rt::kDriverError;
     }
-    int begin_transaction() override { return ok(); }
-    int commit() override { return ok(); }
-    int rollback() override { return ok(); }
+    int begin_transaction() override {
+        auto& s = MemoryStore::Get();
+        std::lock_guard g(s.mutex);
+        if (s.depth++ == 0) s.before = s.tables;
+        return ok();
+    }
+    int commit() override {
+        auto& s = MemoryStore::Get();
+        std::lock_guard g(s.mutex);
+        if (s.depth == 0) return err(rt::kDriverError);
+        if (auto it = s.fail_commit.find(name()); it != s.fail_commit.end()) return err(it->second);
+        if (--s.depth == 0) s.before.clear();
+        return ok();
+    }
+    int rollback() override {
+        auto& s = MemoryStore::Get();
+        std::lock_guard g(s.mutex);
+        if (s.depth == 0) return err(rt::kDriverError);
+        s.depth = 0;
+        s.tables = std::move(s.before);
+        s.before.clear();
+        return ok();
+    }
 
 private:
     std::string name() const { return rt::upper(f_.Name()); }

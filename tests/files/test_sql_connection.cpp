@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -452,6 +454,44 @@ TEST_F(TempStore, AnOlderDatabaseIsReindexedInTheAlphabetsOrderWhenOpened) {
     EXPECT_EQ(column("SELECT NAME FROM T WHERE NAME = 'ČAČAK'"), std::vector<std::string>{"Čačak"});
     EXPECT_EQ(column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(column("PRAGMA user_version"), std::vector<std::string>{"2"});
+}
+
+// A rebuild that fails (two keys the new order counts as one) is rolled back whole: the
+// order stays unrecorded, and the connection is refused with the rebuild's own error.
+TEST_F(TempStore, AFailedReindexIsRolledBackAndSaysWhy) {
+    fs::create_directories(dir_ / "instance");
+    const std::string file = (dir_ / "instance" / "STARA_2022.sqlite").string();
+    auto user_version = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr), SQLITE_OK);
+        const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return v;
+    };
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        // An order that tells the cases apart, so both names can be keys.
+        auto by_bytes = [](void*, int na, const void* a, int nb, const void* b) {
+            const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(na, nb)));
+            return c != 0 ? c : na - nb;
+        };
+        sqlite3_create_collation_v2(db, "KVCI", SQLITE_UTF8, nullptr, by_bytes, nullptr);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE T (NAME TEXT COLLATE KVCI NOT NULL, PRIMARY KEY (NAME));"
+                               "INSERT INTO T VALUES ('ana'), ('ANA')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(user_version(), 0);
+    EXPECT_EQ(ConnectionFor("(localdb)\\,STARA_2022,,"), nullptr);
+    EXPECT_EQ(rt::ErrorCode(), rt::kDriverError);
+    EXPECT_NE(rt::FileError().find("UNIQUE"), std::string::npos) << rt::FileError();
+    EXPECT_EQ(user_version(), 0) << "nothing recorded";
 }
 
 TEST_F(TempStore, OneConnectionPerThreadAndText) {

@@ -948,6 +948,39 @@ TEST(SqlServerDialect, CreatesNvarcharColumnsWithACaseInsensitiveCollationAndPag
     RegisterDriver(Driver::Sql, {});
 }
 
+// A table whose creation fails half-way (an index's name is taken) is not left behind
+// with part of its indexes: the creation is one transaction, and the error is the failed
+// statement's.
+TEST(EmbeddedStore, ATableWhoseCreationFailsHalfWayIsNotLeft) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    setenv("KVADRIN_LOCALDB", (dir.path / "localdb").c_str(), 1);
+    const std::string owner = "(localdb)\\test,FIRMA_2024,,;TrustedConnection=True";
+    ASSERT_TRUE(sql::CreateEmbeddedDatabase(owner)) << FileError();
+    auto conn = sql::ConnectionFor(owner);
+    ASSERT_NE(conn, nullptr) << FileError();
+    ASSERT_TRUE(conn->Execute("CREATE TABLE TEST_PO_GRUPI (X INTEGER)"));  // the second index's name
+    auto names = [&] {
+        std::vector<std::string> out;
+        auto st = conn->Prepare("SELECT name FROM sqlite_master ORDER BY name");
+        while (st && st->Step() == 1) out.push_back(st->Text(0));
+        return out;
+    };
+    TableDef d = make_def(owner);
+    TRec r;
+    {
+        File f(d, &r);
+        EXPECT_EQ(f.Open(), kDriverError);
+        EXPECT_NE(FileError().find("already a table named TEST_PO_GRUPI"), std::string::npos) << FileError();
+        EXPECT_FALSE(f.IsOpen());
+    }
+    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_EQ(names(), std::vector<std::string>{"TEST_PO_GRUPI"}) << "neither the table nor its first index";
+    conn.reset();
+    sql::CloseThreadConnections();
+    unsetenv("KVADRIN_LOCALDB");
+}
+
 // Keyed files: a SQLite file at the file's native path, one table named after the prefix.
 TEST(KeyedFile, IsASqliteFileWithOneTableNamedAfterThePrefix) {
     TempDir dir;

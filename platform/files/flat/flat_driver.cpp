@@ -5,6 +5,7 @@
 // again. A change holds the file's lock between processes and threads from that re-read
 // to the rename, so no process writes over a change another made meanwhile.
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -508,6 +509,7 @@ private:
 
     // Record i into the buffer as the current record (and the cursor's place).
     void deliver(std::size_t i, bool move_cursor) {
+        assert(i < data_.size() && data_[i].size() == layout_.record_size);
         std::memcpy(file_.buffer(), data_[i].data(), layout_.record_size);
         current_ = seqs_[i];
         current_changed_ = false;

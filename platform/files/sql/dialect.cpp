@@ -6,6 +6,7 @@
 #include "platform/files/file.h"
 #include "platform/files/sql/connection_impl.h"
 #include "platform/files/sql/sql_table.h"
+#include "platform/files/transaction.h"
 
 namespace rt::sql {
 namespace {
@@ -210,17 +211,18 @@ bool EnsureCollationOrder(Connection& c) {
     if (!read_order(c, order)) return false;
     if (order == kCollationOrder) return true;
     // One station rebuilds; one that waited finds the order recorded.
-    if (!c.Begin()) return false;
+    Transaction transaction;  // rolled back unless committed
+    if (!transaction.Begin(c)) return false;
     bool ok = read_order(c, order);
     if (ok && order != kCollationOrder)
         ok = c.Execute("REINDEX KVCI") &&
              c.Execute("PRAGMA user_version = " + std::to_string(kCollationOrder));
-    if (ok && c.Commit()) return true;
+    if (ok && transaction.Commit()) return true;
     if (c.InTransaction()) {
         // Keep the failure's own text, not the rollback's.
         auto* b = dynamic_cast<BasicConnection*>(&c);
         const std::string code = c.ErrorCodeText(), text = c.ErrorText();
-        c.Rollback();
+        transaction.Rollback();
         if (b) b->Fail(code, text);
     }
     return false;

@@ -35,6 +35,7 @@
 #include "platform/core/text.h"
 #include "platform/files/drivers.h"
 #include "platform/files/sql/sql_table.h"
+#include "platform/files/transaction.h"
 
 namespace rt::sql {
 namespace {
@@ -500,20 +501,22 @@ bool TableDriver::create_table() {
                  ") " + ix;
         stmts.push_back(ix);
     }
-    if (!conn_->Begin()) {
+    Transaction transaction;  // rolled back unless committed
+    if (!transaction.Begin(*conn_)) {
         fail_driver();
         return false;
     }
     for (const auto& s : stmts)
         if (!conn_->Execute(s)) {
+            // The failed statement's error, not the rollback's.
             const std::string code = conn_->ErrorCodeText(), text = conn_->ErrorText();
-            conn_->Rollback();
+            transaction.Rollback();
             SetDriverError(f_.Label(), code, text);
             return false;
         }
-    if (!conn_->Commit()) {
+    if (!transaction.Commit()) {
         fail_driver();
-        conn_->Rollback();
+        transaction.Rollback();
         return false;
     }
     return true;
