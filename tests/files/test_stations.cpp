@@ -26,83 +26,16 @@
 #include "platform/files/layout.h"
 #include "platform/files/sql/connection.h"
 #include "platform/files/view.h"
-
-extern char** environ;
+#include "tests/station/station_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A kv_station process with a pipe to its standard input and one from its output.
-class Station {
+// A kv_station process: a second workstation on the same rows and files.
+class Station : public kvtest::StationProcess {
 public:
-    explicit Station(const std::vector<std::string>& args) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::vector<std::string> all = {KV_STATION};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, KV_STATION, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = ::fdopen(in[1], "w");
-        from_ = ::fdopen(out[0], "r");
-    }
-    ~Station() {
-        if (to_) std::fclose(to_);
-        if (pid_ > 0 && !waited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (from_) std::fclose(from_);
-    }
-    bool started() const { return pid_ > 0 && to_ && from_; }
-    pid_t pid() const { return pid_; }
-    void send(const std::string& command) {
-        std::fprintf(to_, "%s\n", command.c_str());
-        std::fflush(to_);
-    }
-    // Sends a command and answers the line it printed.
-    std::string ask(const std::string& command) {
-        send(command);
-        return line();
-    }
-    std::string line() {
-        char buf[256];
-        if (!std::fgets(buf, sizeof buf, from_)) return "<no answer>";
-        std::string s(buf);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        return s;
-    }
-    // Closes its input, waits for the end; the exit status (-1 when killed).
-    int finish() {
-        if (to_) std::fclose(to_);
-        to_ = nullptr;
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void kill_now() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        waited_ = true;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool waited_ = false;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
+    explicit Station(const std::vector<std::string>& args) : StationProcess(KV_STATION, args) {}
 };
 
 // The number after `word` in a station's last line ("conflicts 12").

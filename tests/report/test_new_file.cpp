@@ -23,68 +23,16 @@
 
 #include "platform/report/new_file.h"
 #include "tests/temp_folder.h"
-
-extern char** environ;
+#include "tests/station/station_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A kv_pdf process with a pipe to its standard input and one from its output.
-class Station {
+// A kv_pdf process: another workstation exporting a PDF.
+class Station : public kvtest::StationProcess {
 public:
-    explicit Station(const std::vector<std::string>& args) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        std::vector<std::string> all = {KV_PDF};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, KV_PDF, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = ::fdopen(in[1], "w");
-        from_ = ::fdopen(out[0], "r");
-    }
-    ~Station() {
-        if (to_) std::fclose(to_);
-        if (pid_ > 0 && !waited_) Kill();
-        if (from_) std::fclose(from_);
-    }
-    void Send(const std::string& line) {
-        std::fprintf(to_, "%s\n", line.c_str());
-        std::fflush(to_);
-    }
-    std::string Line() {
-        char buf[1024];
-        if (!from_ || !std::fgets(buf, sizeof buf, from_)) return "<no answer>";
-        std::string s(buf);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        return s;
-    }
-    int Finish() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void Kill() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        waited_ = true;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool waited_ = false;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
+    explicit Station(const std::vector<std::string>& args) : StationProcess(KV_PDF, args) {}
 };
 
 std::string Output(const std::string& command) {
@@ -140,11 +88,11 @@ TEST_F(NewFiles, FourExportsOfOneNameAtOnceEachPutAWholePdfInPlace) {
         for (int s = 1; s <= 4; ++s)
             stations.push_back(std::make_unique<Station>(
                 std::vector<std::string>{"write", target.string(), std::to_string(s), std::to_string(kPages)}));
-        for (auto& s : stations) ASSERT_EQ(s->Line(), "ready");
-        for (auto& s : stations) s->Send("go");
+        for (auto& s : stations) ASSERT_EQ(s->line(), "ready");
+        for (auto& s : stations) s->send("go");
         for (auto& s : stations) {
-            EXPECT_EQ(s->Line(), "ok");
-            EXPECT_EQ(s->Finish(), 0);
+            EXPECT_EQ(s->line(), "ok");
+            EXPECT_EQ(s->finish(), 0);
         }
         EXPECT_EQ(Entries(dir_), std::set<std::string>{"izveštaj.pdf"}) << "no temporary copy is left";
         const std::string text = Output("pdftotext '" + target.string() + "' - 2>&1");
@@ -168,7 +116,7 @@ TEST_F(NewFiles, FourExportsOfOneNameAtOnceEachPutAWholePdfInPlace) {
 TEST_F(NewFiles, AKilledExportsCopyGoesWithTheNextExportAndALiveOnesStays) {
     Station killed({"leave", (dir_ / "račun.pdf").string()});
     Station live({"leave", (dir_ / "spisak.pdf").string()});
-    const std::string a = killed.Line(), b = live.Line();
+    const std::string a = killed.line(), b = live.line();
     ASSERT_EQ(a.rfind("ready ", 0), 0u) << a;
     ASSERT_EQ(b.rfind("ready ", 0), 0u) << b;
     const std::string killed_copy = a.substr(6), live_copy = b.substr(6);
@@ -176,18 +124,18 @@ TEST_F(NewFiles, AKilledExportsCopyGoesWithTheNextExportAndALiveOnesStays) {
     ASSERT_EQ(::stat(killed_copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the copy is the owner's only";
     EXPECT_EQ(fs::path(killed_copy).parent_path(), dir_);
-    killed.Kill();
+    killed.kill_now();
     ASSERT_TRUE(fs::exists(killed_copy)) << "a killed process removes nothing";
 
     Station next({"write", (dir_ / "obaveze.pdf").string(), "9", "1"});
-    ASSERT_EQ(next.Line(), "ready");
-    next.Send("go");
-    EXPECT_EQ(next.Line(), "ok");
+    ASSERT_EQ(next.line(), "ready");
+    next.send("go");
+    EXPECT_EQ(next.line(), "ok");
     EXPECT_FALSE(fs::exists(killed_copy)) << "the killed export's copy";
     EXPECT_TRUE(fs::exists(live_copy)) << "the copy of an export still writing";
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"obaveze.pdf", fs::path(live_copy).filename().string()}));
-    live.Send("end");
-    EXPECT_EQ(live.Finish(), 0);
+    live.send("end");
+    EXPECT_EQ(live.finish(), 0);
     EXPECT_FALSE(fs::exists(live_copy)) << "a copy not put in place goes with its writer";
 }
 
@@ -210,10 +158,10 @@ TEST_F(NewFiles, AFailedWriteSaysWhyAndLeavesNothing) {
     }
     // The export itself, as the user meets it.
     Station export_({"write", (dir_ / "izveštaj.pdf").string(), "1", "1"});
-    ASSERT_EQ(export_.Line(), "ready");
-    export_.Send("go");
-    EXPECT_EQ(export_.Line(), "greška: na tom mestu je folder, a ne datoteka");
-    EXPECT_EQ(export_.Finish(), 1);
+    ASSERT_EQ(export_.line(), "ready");
+    export_.send("go");
+    EXPECT_EQ(export_.line(), "greška: na tom mestu je folder, a ne datoteka");
+    EXPECT_EQ(export_.finish(), 1);
     EXPECT_EQ(Entries(dir_), std::set<std::string>{"izveštaj.pdf"});
 
     if (::geteuid() != 0) {
