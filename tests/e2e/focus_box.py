@@ -5,25 +5,11 @@ none.
 focus_box.py SCREENSHOT.ppm (8 bits a colour)"""
 import sys
 
+from ppm import read_ppm
+
 
 def main():
-    data = open(sys.argv[1], "rb").read()
-    # A binary PPM (P6): magic, width, height, maximum, then RGB triples.
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at) + 1
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    at += 1
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[at:]
+    width, height, pixels = read_ppm(sys.argv[1])
     # Runs of yellow on each row, joined into areas where they touch from row to row.
     runs, areas = [], []  # runs: (y, x0, x1, area); areas: [left, top, right, bottom]
     above = []

@@ -4,25 +4,11 @@ prints "y x1 x2 ..." (screen pixels: the header's middle row, then each column's
 or nothing when no selected row is found.  header_edges.py SCREENSHOT.ppm (8 bits a colour)"""
 import sys
 
+from ppm import read_ppm
+
 
 def main():
-    data = open(sys.argv[1], "rb").read()
-    # A binary PPM (P6): magic, width, height, maximum, then RGB triples.
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at) + 1
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    at += 1
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[at:]
+    width, height, pixels = read_ppm(sys.argv[1])
 
     def rgb(x, y):
         i = (y * width + x) * 3
