@@ -35,18 +35,6 @@ connect_to_frame "^KVADRIN 1\.0\.2 - Stambena zajednica Demo \($YEAR\)"
 wait_for "the splash to close" visible 1
 shot reports_frame.png
 
-# A command of the menu bar, reached from the File menu by `rights` presses of Right:
-# its procedure on a thread of its own, its window drawn in the frame.
-menu_bar() {
-  local before
-  before="$(threads)"
-  mark "$FRAME"
-  xdotool windowactivate --sync "$FRAME" key alt+f
-  wait_for "the File menu" visible 2
-  xdotool key --delay 200 $(printf 'Right %.0s' $(seq 1 "$1")) Return
-  wait_for "the thread of the menu bar's command $1" more_threads "$before"
-  wait_for "the window of the menu bar's command $1" redrawn "$FRAME"
-}
 charges() { [ "$(firm_sql "SELECT COUNT(*) FROM SFAKT WHERE OBRACUN=1;")" -gt 0 ]; }
 # Obračuni: the demo's run selected; Tab reaches the one visible command (its price
 # list), whose command creates the charges and closes it.

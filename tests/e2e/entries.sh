@@ -129,16 +129,6 @@ wait_for "the services register to close" still "$FRAME"
 # The invoices: Alt+F presses "FAKTURE PO OBRAČUNU" in the choice of a run, not the
 # frame's File menu; in an item's form Alt+E moves to "Cena", not to the Edit menu, and the
 # price typed there is the one Alt+O stores.
-menu_bar() {
-  local before
-  before="$(threads)"
-  mark "$FRAME"
-  xdotool windowactivate --sync "$FRAME" key alt+f
-  wait_for "the File menu" visible 2
-  xdotool key --delay 200 $(printf 'Right %.0s' $(seq 1 "$1")) Return
-  wait_for "the thread of the menu bar's command $1" more_threads "$before"
-  wait_for "the window of the menu bar's command $1" redrawn "$FRAME"
-}
 [ "$(rows 'SELECT COUNT(*) FROM SPROM WHERE CENA = 77.7')" = "0|" ] || fail "a price of 77.7 is there already"
 menu_bar 4  # Izrada faktura
 shot entries_runs.png

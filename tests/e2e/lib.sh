@@ -103,6 +103,19 @@ open_register() {
   wait_for "the procedure's thread" more_threads "$before"
   wait_for "the procedure's window" redrawn "$FRAME"
 }
+# The n-th command of the menu bar, reached from the File menu by n presses of Right (the
+# File menu opens on Alt+F while the window in use has no control of that letter): its
+# procedure on a thread of its own, its window drawn in the frame.
+menu_bar() {
+  local before
+  before="$(threads)"
+  mark "$FRAME"
+  xdotool windowactivate --sync "$FRAME" key alt+f
+  wait_for "the File menu" visible 2
+  xdotool key --delay 200 $(printf 'Right %.0s' $(seq 1 "$1")) Return
+  wait_for "the thread of the menu bar's command $1" more_threads "$before"
+  wait_for "the window of the menu bar's command $1" redrawn "$FRAME"
+}
 # File > Exit, and the program's end waited for.
 exit_program() {
   xdotool windowactivate --sync "$FRAME" 2>/dev/null || true

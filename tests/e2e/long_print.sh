@@ -29,17 +29,6 @@ connect_to_frame
 wait_for "the splash to close" visible 1
 frame_origin
 
-# A command of the menu bar, reached from the File menu by `rights` presses of Right.
-menu_bar() {
-  local before
-  before="$(threads)"
-  mark "$FRAME"
-  xdotool windowactivate --sync "$FRAME" key alt+f
-  wait_for "the File menu" visible 2
-  xdotool key --delay 200 $(printf 'Right %.0s' $(seq 1 "$1")) Return
-  wait_for "the thread of the menu bar's command $1" more_threads "$before"
-  wait_for "the window of the menu bar's command $1" redrawn "$FRAME"
-}
 invoices() { [ "$(firm_sql "SELECT COUNT(*) FROM SFAKT WHERE OBRACUN=1;")" -gt "$UNITS" ]; }
 # Usluge from the menu first: the window the user turns to while the PDF is written.
 before="$(threads)"
