@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "bench/bench_firm.h"
+#include "bench/bench_stats.h"
 #include "billing/kvd020_izbor_za_fakture.h"
 #include "data/access.h"
 #include "data/globals.h"
@@ -242,18 +243,8 @@ bool RunSide(Side& side, bool timed) {
     return true;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string Load() {
-    std::ifstream in("/proc/loadavg");
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
+using kvbench::Load;
+using kvbench::Median;
 
 int g_status = 0;
 
