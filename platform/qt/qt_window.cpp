@@ -156,7 +156,7 @@ QtWindow::QtWindow(const ui::WindowState& state, QMdiArea* mdi) : state_(state) 
                     }
                     QTimer::singleShot(0, this, [this] {
                         const int chosen = focus_waiting_;
-                        if (chosen && !blocked_ && sub_ && parent_area_->activeSubWindow() == sub_)
+                        if (chosen && !blocked_ && sub_ && parent_area_->currentSubWindow() == sub_)
                             Focus(chosen);
                     });
                 });
@@ -951,7 +951,7 @@ void QtWindow::Focus(int feq) {
     if (c->st.kind != Ctl::Option && !ui::TakesFocus(c->st.kind)) return;
     // A child window that is not the one in use takes no focus from it (the area would
     // bring it forward): the control gets it when the user turns to this window.
-    focus_waiting_ = sub_ && shown_ && parent_area_->activeSubWindow() != sub_ ? feq : 0;
+    focus_waiting_ = sub_ && shown_ && parent_area_->currentSubWindow() != sub_ ? feq : 0;
     if (focus_waiting_) return;
     w->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
