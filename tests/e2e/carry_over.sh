@@ -72,11 +72,31 @@ FRAME="$(found_titled "$CAPTION")"
 wait_for "the splash to close" visible 1
 [ -e "$NOW_DB" ] || fail "this year's database was not made: $(ls "$STORE")"
 
-# Ctrl+N shows File > Prenos u novu godinu, after Print Setup, Exit and the update check.
+# Ctrl+N shows File > Prenos u novu godinu, after Print Setup, Exit and the update check:
+# the File menu is one item taller once the frame's procedure has taken the key.
+file_menu_height() {
+  local w h
+  xdotool windowactivate --sync "$FRAME" key alt+f
+  wait_for "the File menu" visible 2
+  for w in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+    [ "$w" = "$FRAME" ] && continue
+    h="$(xwininfo -id "$w" | awk '/^ *Height:/ {print $2}')"
+  done
+  echo "${h:-0}"
+}
+closed_file_menu() {
+  xdotool key Escape
+  wait_for "the File menu to close" visible 1
+}
+SHORT="$(file_menu_height)"
+closed_file_menu
 xdotool windowactivate --sync "$FRAME" key ctrl+n
-sleep 0.5
-xdotool windowactivate --sync "$FRAME" key alt+f
-wait_for "the File menu" visible 2
+carry_over_offered() {
+  [ "$(file_menu_height)" -gt "$SHORT" ] && return 0
+  closed_file_menu
+  return 1
+}
+wait_for "Prenos u novu godinu in the File menu" carry_over_offered
 shot carry_over_menu.png
 xdotool key Down Down Down Return
 wait_for "the question" window_titled '^PRENOS U NOVU GODINU$' >/dev/null
