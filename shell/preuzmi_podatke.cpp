@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/access.h"
@@ -374,10 +375,22 @@ std::string LookedFor(OldFileId id) {
 // index to grow at neighbouring places (some 30,000 postings), little enough to hold.
 constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
 
-// Two records in the order of a key, texts without regard to case or trailing blanks:
-// keys the table holds as equal are equal here too.
+// The texts of a record's fields in a key, in the key's order: a C string up to its end.
+// Sorting a batch compares each row many times; its texts are measured once.
+void KeyTexts(const rt::RecordLayout& layout, const rt::KeyDef& key, const unsigned char* rec,
+              std::vector<std::string_view>& out) {
+    for (std::size_t fi : key.fields) {
+        const rt::FieldDef& f = layout.fields[fi];
+        if (f.type != rt::FieldType::CString && f.type != rt::FieldType::String) continue;
+        const std::string_view v(reinterpret_cast<const char*>(rec + f.offset), f.size);
+        out.push_back(f.type == rt::FieldType::CString ? v.substr(0, v.find('\0')) : v);
+    }
+}
+
+// Two records in the order of a key, texts (as KeyTexts gives them) without regard to case
+// or trailing blanks: keys the table holds as equal are equal here too.
 int KeyOrder(const rt::RecordLayout& layout, const rt::KeyDef& key, const unsigned char* a,
-             const unsigned char* b) {
+             const unsigned char* b, const std::string_view* a_texts, const std::string_view* b_texts) {
     for (std::size_t fi : key.fields) {
         const rt::FieldDef& f = layout.fields[fi];
         const unsigned char* x = a + f.offset;
@@ -407,14 +420,7 @@ int KeyOrder(const rt::RecordLayout& layout, const rt::KeyDef& key, const unsign
                 break;
             }
             case rt::FieldType::CString:
-            case rt::FieldType::String: {
-                const auto text = [&](const unsigned char* p) {
-                    const std::string_view v(reinterpret_cast<const char*>(p), f.size);
-                    return f.type == rt::FieldType::CString ? v.substr(0, v.find('\0')) : v;
-                };
-                c = rt::compare_nocase(text(x), text(y));
-                break;
-            }
+            case rt::FieldType::String: c = rt::compare_nocase(*a_texts++, *b_texts++); break;
             case rt::FieldType::Group: break;
         }
         if (c != 0) return c;
@@ -514,16 +520,23 @@ Outcome CopyInto(rt::File& table, const Step& step, Kopiraj copy, Progress& prog
     std::vector<unsigned char> batch;
     std::vector<std::size_t> order;
     std::vector<long> numbers;  // each batched row's number in the old file
+    std::vector<std::string_view> texts;  // the key's texts of each batched row
     long reached = 0;  // rows that went to the table so far (the posting numbers count them)
     auto write = [&]() -> bool {
         const std::size_t n = batch.size() / record_size;
         order.resize(n);
         for (std::size_t i = 0; i < n; ++i) order[i] = i;
-        if (by_key)
+        if (by_key) {
+            texts.clear();
+            for (std::size_t i = 0; i < n; ++i)
+                KeyTexts(layout, *primary, batch.data() + i * record_size, texts);
+            const std::size_t per_row = texts.size() / std::max<std::size_t>(n, 1);
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                return KeyOrder(layout, *primary, batch.data() + a * record_size, batch.data() + b * record_size) <
-                       0;
+                return KeyOrder(layout, *primary, batch.data() + a * record_size,
+                                batch.data() + b * record_size, texts.data() + a * per_row,
+                                texts.data() + b * per_row) < 0;
             });
+        }
         // A refused row is named by its number in the old file and its key's values; the
         // batch's refusals are told in the old file's order.
         std::vector<std::pair<long, std::string>> refused;
