@@ -552,6 +552,43 @@ TEST_F(PreuzmiGui, AFailedCopyKeepsNothingAndTheIndexesStayWhole) {
     EXPECT_TRUE(std::is_sorted(by_date.begin(), by_date.end()));
 }
 
+// A take-over large enough that each index's keys are sorted in several pieces on worker
+// threads: every index whole, each holding every row.
+TEST_F(PreuzmiGui, ALargeTakeOverBuildsWholeIndexes) {
+    constexpr int kPostings = 150000;
+    OldFileWriter old(old_folder_);
+    std::vector<std::string> postings;
+    postings.reserve(kPostings);
+    for (int i = 0; i < kPostings; ++i)
+        postings.push_back(
+            OldFileWriter::Record(OldFileId::INSKP, {{"SINTETIKA", i % 3 ? "204" : "240"},
+                                                     {"ANALITIKA", std::to_string(10000 + i % 2999)},
+                                                     {"NALOG", "N" + std::to_string(i / 50)},
+                                                     {"VEZA", std::to_string(i % 977)},
+                                                     {"DATUM", std::to_string(80000 + i % 365)},
+                                                     {"IZNOS", "10"}}));
+    old.Write(OldFileId::INSKP, postings);
+    const std::string summary = TakeOver(old_folder_);
+    EXPECT_NE(summary.find("Skpromet: preuzeto 150000 od 150000 zapisa"), std::string::npos) << summary;
+    std::vector<std::string> check;
+    OnThread([&] {
+        rt::File& f = Files::SKPROMET();
+        ASSERT_EQ(f.Open(), rt::kNoError);
+        auto conn = rt::sql::ConnectionOf(f);
+        auto st = conn->Prepare("PRAGMA integrity_check");
+        while (st->Step() == 1) check.push_back(st->Text(0));
+        for (const char* index :
+             {"SKPROMET_PO_NALOGU", "SKPROMET_PO_VEZI", "SKPROMET_PO_DATUMU", "SKPROMET_PO_ANALITICI"}) {
+            auto n = conn->Prepare(std::string("SELECT COUNT(*) FROM SKPROMET INDEXED BY ") + index);
+            check.push_back(std::string(index) + " " +
+                            (n && n->Step() == 1 ? std::to_string(n->Int(0)) : "?"));
+        }
+        f.Close();
+    });
+    EXPECT_EQ(check, (std::vector<std::string>{"ok", "SKPROMET_PO_NALOGU 150000", "SKPROMET_PO_VEZI 150000",
+                                               "SKPROMET_PO_DATUMU 150000", "SKPROMET_PO_ANALITICI 150000"}));
+}
+
 // A row refused for its key is named by its key's values, whatever the fields of the key:
 // two runs' prices of the same service and run, an owner's account twice (once in other
 // capitals, as the key ignores case).
