@@ -278,7 +278,7 @@ struct Probe {
         }
         loops = static_cast<long>(static_cast<double>(loops) * kProbeMs / best);
     }
-    // Pieces of work until they have taken `ms` on the clock.
+    // Pieces of work until they have taken `ms_total` on the clock.
     void Run(double ms_total) {
         double done = 0;
         while (done < ms_total) {
