@@ -7,6 +7,9 @@
 // page painted when the step changed it. Every step counts. Prints the median and the
 // slowest of each kind, with the load, and the processor time the process spent on the
 // steps: a slow step with little of it waited (for a processor, on a loaded machine).
+// Between the steps it does a fixed piece of processor work, as long in all as the steps,
+// and prints its median and slowest: the machine's own pauses in the same run (a virtual
+// machine's processor may stop for tens of milliseconds that count as processor time).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -233,6 +237,63 @@ void BM_OpenUnits10k(benchmark::State& state) {
 
 std::map<std::string, std::vector<std::pair<double, double>>> g_step_cpu;  // (clock, processor) ms
 
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The fixed work: arithmetic in registers, no memory, no lock, no call into the system.
+std::uint64_t Spin(long loops) {
+    std::uint64_t x = 1;
+    for (long i = 0; i < loops; ++i) {
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        benchmark::DoNotOptimize(x);
+    }
+    return x;
+}
+
+// The machine's own pauses: pieces of kProbeMs of work, each timed on the clock and in
+// this thread's processor time.
+constexpr double kProbeMs = 5;
+struct Probe {
+    long loops = 0;
+    std::vector<double> ms;
+    double slowest_cpu = 0;
+    void Calibrate() {
+        loops = 100000;
+        for (;;) {
+            const auto t0 = Clock::now();
+            Spin(loops);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (ms >= 20) break;
+            loops *= 2;
+        }
+        // The quickest of a few: a pause while calibrating must not shorten the pieces.
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = Clock::now();
+            Spin(loops);
+            best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        loops = static_cast<long>(static_cast<double>(loops) * kProbeMs / best);
+    }
+    // Pieces of work until they have taken `ms_total` on the clock.
+    void Run(double ms_total) {
+        double done = 0;
+        while (done < ms_total) {
+            const double cpu0 = thread_cpu_ms();
+            const auto t0 = Clock::now();
+            Spin(loops);
+            const double took = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            const double cpu = thread_cpu_ms() - cpu0;
+            if (ms.empty() || took > *std::max_element(ms.begin(), ms.end())) slowest_cpu = cpu;
+            ms.push_back(took);
+            done += took;
+        }
+    }
+} g_probe;
+
 Units g_open;
 std::map<std::string, int> g_unpainted;  // steps that changed nothing on the list, counted all the same
 
@@ -293,6 +354,9 @@ void Record(benchmark::State& state, const std::string& kind, const InputEvent& 
     state.SetIterationTime(ms / 1000);
     g_ms["step: " + kind].push_back(ms);
     g_step_cpu["step: " + kind].emplace_back(ms, cpu);
+    state.PauseTiming();
+    g_probe.Run(ms);
+    state.ResumeTiming();
 }
 
 void BM_PageDown(benchmark::State& state) {
@@ -306,6 +370,7 @@ void BM_PageDown(benchmark::State& state) {
         return;
     }
     g_open = FindUnits();
+    g_probe.Calibrate();
     Step(ListEvent(Event::ScrollTop));
     for (auto _ : state) Record(state, "page down", ListEvent(Event::PageDown));
 }
@@ -367,6 +432,16 @@ void Summary() {
         std::sort(cpu.begin(), cpu.end());
         std::printf("  %-40s median %6.1f ms; the slowest (%.1f ms on the clock) %6.1f ms\n", kind.c_str(),
                     cpu[cpu.size() / 2], v.back().first, v.back().second);
+    }
+    if (!g_probe.ms.empty()) {
+        std::vector<double> p = g_probe.ms;
+        std::sort(p.begin(), p.end());
+        const auto over = std::count_if(p.begin(), p.end(), [](double ms) { return ms > 4 * kProbeMs; });
+        std::printf(
+            "  the machine's own pauses, the same run: a fixed %.0f ms of work done %zu times between the steps:\n"
+            "  median %.1f ms, slowest %.1f ms (%.1f ms of it processor time), %ld times over %.0f ms\n",
+            kProbeMs, p.size(), p[p.size() / 2], p.back(), g_probe.slowest_cpu, static_cast<long>(over),
+            4 * kProbeMs);
     }
     for (const auto& [kind, n] : g_unpainted)
         std::printf("  %s: %d of the steps left the list's page as it was (counted, timed to their end)\n",

@@ -124,6 +124,7 @@ public:
         p_.AfterLoadPage();
     }
     void UpdateViewPosition() override { p_.UpdateViewPosition(); }
+    int RowsLeft() override { return p_.RowsLeft(); }
     void RefillList() override {
         BrowseManager::RefillList();
         for (int feq : p_.norecords_) window().Set(feq, Prop::Disable, Rows() == 0 ? 1 : 0);
@@ -240,6 +241,7 @@ bool BrowseProcedure::ReadTotals(
     const std::vector<std::string>& fields, std::initializer_list<const char*> shown,
     const std::function<void(long rows, const std::vector<double>& sums)>& keep) {
     Window& w = window();
+    totals_fields_ = fields;
     w.SetWaitCursor(true);
     std::vector<double> sums;
     const long rows = view_.Totals(fields, sums);
@@ -252,6 +254,15 @@ bool BrowseProcedure::ReadTotals(
     keep(rows, sums);
     for (const char* label : shown) w.Display(w.Feq(label));
     return true;
+}
+
+int BrowseProcedure::RowsLeft() {
+    if (!totals_fields_) return view_.Exists();
+    std::vector<double> sums;
+    const long rows = view_.Totals(*totals_fields_, sums);
+    // A failed reading is the page's to report, as the view's own question would be.
+    if (rows < 0) return view_.Exists();
+    return rows > 0 ? 1 : 0;
 }
 
 int BrowseProcedure::Setup() {

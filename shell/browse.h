@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -136,6 +137,10 @@ protected:
     // keep is not called and the totals keep their values.
     bool ReadTotals(const std::vector<std::string>& fields, std::initializer_list<const char*> shown,
                     const std::function<void(long rows, const std::vector<double>& sums)>& keep);
+    // Whether a locator's new text leaves rows: a browse that shows totals reads them for
+    // it (the page that follows asks for them again and is answered without reading;
+    // a refused text's are not shown), any other asks the view whether a row exists.
+    int RowsLeft();
     // Per-row values and totals after a page is read.
     virtual void AfterLoadPage() {}
     // As each row is copied into the list, with its records in the buffers: the row's
@@ -168,6 +173,8 @@ private:
     std::vector<int> norecords_;  // the ?BUTTONNORECORDS buttons
     bool sorted_ = false;         // the first order was applied
     bool format_switch_ = true;
+    // The fields whose totals each page shows, once it has read them.
+    std::optional<std::vector<std::string>> totals_fields_;
 };
 
 }  // namespace kvadrin

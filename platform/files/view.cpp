@@ -450,6 +450,16 @@ int ViewManager::Exists() {
     ViewQueryParts q;
     if (query_->build_query(q, conn_->dialect(), false) != kNoError) return -1;
     Fragment text = query_->exists_text(q);
+    // Totals known for the same rows on the same mark answer it without reading: a
+    // locator's text taken back asks again about rows it has counted already.
+    const std::optional<sql::ChangeMark> mark = conn_->Changes();
+    if (mark)
+        for (const KnownTotals& k : known_totals_)
+            if (k.mark == *mark && k.rows_sql == text.sql && k.params == text.params) {
+                ClearError();
+                return k.rows > 0 ? 1 : 0;
+            }
+    ++exists_read_;
     sql::Statement* st = statement(text.sql);
     if (!st) {
         query_->driver_fail(conn_->ErrorCodeText(), conn_->ErrorText());
@@ -506,6 +516,8 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
     rc = query_->build_query(q, conn_->dialect(), false);
     if (rc != kNoError) return -1;
     Fragment text = query_->totals_text(q, summed);
+    // The same question about the rows alone, as Exists asks it.
+    std::string rows_sql = query_->exists_text(q).sql;
     // The mark is taken before the reading: a change that comes between them shows at
     // the next call.
     // Answers from another mark are stale.
@@ -542,7 +554,8 @@ long ViewManager::Totals(const std::vector<std::string>& fields, std::vector<dou
     if (mark) {
         constexpr std::size_t kKnownTotals = 16;
         if (known_totals_.size() >= kKnownTotals) known_totals_.pop_front();
-        known_totals_.push_back(KnownTotals{std::move(text.sql), std::move(text.params), *mark, n, sums});
+        known_totals_.push_back(
+            KnownTotals{std::move(text.sql), std::move(rows_sql), std::move(text.params), *mark, n, sums});
     }
     return n;
 }

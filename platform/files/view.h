@@ -157,8 +157,11 @@ public:
     // How many times Totals (and Records) read the database.
     long TotalsRead() const { return totals_read_; }
     // Whether any row is in the range and through the filters: 1, 0, or -1 on failure.
-    // Stops at the first row.
+    // Stops at the first row. Totals kept for the same rows on the same mark answer it
+    // without reading.
     int Exists();
+    // How many times Exists read the database.
+    long ExistsRead() const { return exists_read_; }
 
     // Quick scan: the rows are read straight through, in larger pages.
     void SetQuickScan(bool on) { quick_scan_ = on; }
@@ -195,6 +198,7 @@ private:
     // questions), each for its statement and values on the connection's mark.
     struct KnownTotals {
         std::string sql;
+        std::string rows_sql;  // Exists' statement for the same rows (the same parameters)
         std::vector<expr::Value> params;
         sql::ChangeMark mark;
         long rows = 0;
@@ -202,6 +206,7 @@ private:
     };
     std::deque<KnownTotals> known_totals_;
     long totals_read_ = 0;
+    long exists_read_ = 0;
 };
 
 }  // namespace rt

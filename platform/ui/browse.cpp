@@ -544,7 +544,7 @@ bool BrowseManager::ApplyFilter(LocatorFiltered& locator, std::string_view previ
         }
     }
     view_->SetFilter(locator.FilterFor(field), "locator");
-    if (locator.DISABLEONEMPTYRESULT && !locator.Text().empty() && view_->Exists() == 0) {
+    if (locator.DISABLEONEMPTYRESULT && !locator.Text().empty() && RowsLeft() == 0) {
         // Back to the filter of the text before the refused character.
         view_->SetFilter(LocatorFilter(field, previous_text, locator.FLOATRIGHT != 0), "locator");
         return false;
@@ -552,6 +552,8 @@ bool BrowseManager::ApplyFilter(LocatorFiltered& locator, std::string_view previ
     ResetFromView(true);
     return true;
 }
+
+int BrowseManager::RowsLeft() { return view_->Exists(); }
 
 // ---- Events -------------------------------------------------------------------------
 

@@ -105,6 +105,10 @@ public:
     virtual void LoadPage();                  // the page from the view at the position asked for
     virtual void RefillList();                // the page to the list control
     virtual int OnNewSelection();
+    // Whether the view as it stands lets any row through: 1, 0, or -1 on failure. A
+    // filtered locator refuses a text that leaves none. The view's Exists; a browse that
+    // reads more of the same rows for each page may answer with that reading.
+    virtual int RowsLeft();
     void RefreshPending();
     void SyncScrollThumb();
     void Reposition();

@@ -424,6 +424,65 @@ TEST_F(View, TotalsCoverEveryRowThroughTheFiltersAndLeaveThePositionAlone) {
     EXPECT_EQ(v.Totals({"KVD:POVRSINA"}, sums), 8);
 }
 
+// A locator's text taken back asks whether rows are left for a filter whose totals are
+// known: they answer while the rows are as they were, a filter or a change of the rows
+// reads again, and a summed joined table (left out of the question) changes nothing.
+TEST_F(View, ExistsIsAnsweredByTotalsKnownForTheSameRows) {
+    small_register();
+    ViewManager v;
+    units_view(v);
+    v.DefineSortOrder("KVD:Po_vlasniku");
+    std::vector<double> sums;
+    const std::vector<std::string> fields = {"KVD:POVRSINA", "NAZ:DATUMUGOVORA"};
+    // The filter of a locator that finds its text anywhere in the owner's name.
+    auto typed_text = [](const std::string& text) {
+        return "INSTRING('" + text + "', UPPER(KVD:VLASNIK), 1, 1) > 0";
+    };
+    long reads = v.ExistsRead();
+    auto exists = [&](int want, bool read, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(v.Exists(), want);
+        EXPECT_EQ(v.ExistsRead(), reads + (read ? 1 : 0));
+        reads = v.ExistsRead();
+    };
+    const struct {
+        const char* text;
+        long rows;
+    } typed[] = {{"P", 3}, {"PE", 2}, {"PET", 1}};  // DROP in the hostile name
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.text);
+        ASSERT_EQ(v.SetFilter(typed_text(t.text), "locator"), "");
+        exists(1, true, "a text typed");
+        EXPECT_EQ(v.Totals(fields, sums), t.rows);
+        exists(1, false, "its totals known");
+    }
+    ASSERT_EQ(v.SetFilter(typed_text("PETX"), "locator"), "");
+    exists(0, true, "a text no row holds");
+    EXPECT_EQ(v.Totals(fields, sums), 0);
+    exists(0, false, "no rows, counted");
+    for (const char* back : {"PET", "PE", "P"}) {
+        ASSERT_EQ(v.SetFilter(typed_text(back), "locator"), "");
+        exists(1, false, back);
+    }
+
+    // This station's change of the rows: the totals known are of rows no longer there.
+    kv.Clear();
+    kvd.BROJ = "1";
+    ASSERT_EQ(kv.Get(kv.KeyIndex("KVD:Po_broju")), 0) << rt::FileError();
+    kvd.VLASNIK = "Zoran";
+    ASSERT_EQ(kv.Put(), 0) << rt::FileError();
+    ASSERT_EQ(v.SetFilter(typed_text("PET"), "locator"), "");
+    exists(0, true, "after the change");
+    EXPECT_EQ(v.Totals(fields, sums), 0);
+    exists(0, false, "its totals known");
+    // A range is part of the question.
+    ASSERT_EQ(v.SetFilter(typed_text("ANA"), "locator"), "");
+    EXPECT_EQ(v.Totals(fields, sums), 3);
+    exists(1, false, "all of ANA");
+    ASSERT_EQ(v.LimitToValue("KVD:SHKORISNIKA", [] { return rt::expr::Value::Text("00001"); }), "");
+    exists(0, true, "ANA of one owner");
+}
+
 TEST_F(View, PagesInBothDirectionsOverThousandsOfRows) {
     owner("00001", "Vlasnik");
     const char* names[] = {"ana", "ANA", "Bojan", "ČEDA", "čeda", "Zorica", "Ana"};

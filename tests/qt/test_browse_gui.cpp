@@ -70,6 +70,10 @@ struct Seen {
     std::string chosen;      // OBA:SIFRA when the procedure ended
     std::vector<int> calls;  // requests the form was called with
     int prints = 0;
+    bool counted = false;   // the browse shows the count of its rows beside each page
+    long rows = -1;         // the count it shows
+    long exists_read = 0;   // the view's readings for Exists and for Totals
+    long totals_read = 0;
     void Reset() {
         std::lock_guard lock(m);
         format.clear();
@@ -77,6 +81,9 @@ struct Seen {
         chosen.clear();
         calls.clear();
         prints = 0;
+        counted = false;
+        rows = -1;
+        exists_read = totals_read = 0;
     }
 } g_seen;
 
@@ -89,10 +96,22 @@ public:
         std::lock_guard lock(g_seen.m);
         g_seen.format = formats().CurrentName();
         g_seen.menu = browse().Popup().MenuText();
+        g_seen.exists_read = view().ExistsRead();
+        g_seen.totals_read = view().TotalsRead();
         return level;
     }
 
 protected:
+    bool BeforeLoadPage() override {
+        {
+            std::lock_guard lock(g_seen.m);
+            if (!g_seen.counted) return true;
+        }
+        return ReadTotals({}, {}, [](long rows, const std::vector<double>&) {
+            std::lock_guard lock(g_seen.m);
+            g_seen.rows = rows;
+        });
+    }
     // The form: an insert adds the primed record as service "NOVA".
     void CallUpdate(int) override {
         const int request = CallRequest;
@@ -312,6 +331,48 @@ TEST_F(BrowseGui, LocatorsNarrowAndPositionTheList) {
     // Nothing contains "vodx": the X is refused, so three Backspaces empty the text.
     driver.Keys(kBrowse, {'X', Key::Backspace, Key::Backspace, Key::Backspace});
     driver.WaitUntil([&] { return Rows() == 6; }, "the empty text keeps every row");
+    Close(RequestCompleted);
+}
+
+// A browse that shows totals answers whether a locator's text leaves rows with the
+// totals it reads for those rows anyway: each text typed is read once, a refused
+// character's count is not shown, and characters taken back read nothing.
+TEST_F(BrowseGui, ALocatorsTextIsReadOnceWhenTheBrowseShowsTotals) {
+    SeedNow({{"A1", "Voda hladna"},
+             {"A2", "Odvod"},
+             {"A3", "Struja"},
+             {"B1", "voda topla"},
+             {"B2", "Grejanje"},
+             {"C1", "Lift"}});
+    {
+        std::lock_guard lock(g_seen.m);
+        g_seen.counted = true;
+    }
+    auto seen = [](long Seen::*what) {
+        std::lock_guard lock(g_seen.m);
+        return g_seen.*what;
+    };
+    Start(0);
+    WaitCell(1, 1, "A1", "the code order");
+    driver.PickTab(kBrowse, "?CURRENTTAB", 2);
+    WaitCell(1, 2, "Grejanje", "the name order");
+    driver.WaitUntil([&] { return seen(&Seen::rows) == 6; }, "six rows counted");
+    const long before = seen(&Seen::totals_read);
+    driver.Focus(kBrowse, kList);
+    driver.Keys(kBrowse, {'V', 'O', 'D'});
+    driver.WaitUntil([&] { return Rows() == 3 && seen(&Seen::rows) == 3; }, "three names contain vod");
+    EXPECT_EQ(seen(&Seen::totals_read), before + 3);
+    EXPECT_EQ(seen(&Seen::exists_read), 0);
+    // Nothing contains "vodx": its count is read, not shown, and the list stays.
+    driver.Keys(kBrowse, {'X'});
+    driver.WaitUntil([&] { return seen(&Seen::totals_read) == before + 4; }, "vodx counted");
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(seen(&Seen::rows), 3);
+    // Back to no text: every count is known.
+    driver.Keys(kBrowse, {Key::Backspace, Key::Backspace, Key::Backspace});
+    driver.WaitUntil([&] { return Rows() == 6 && seen(&Seen::rows) == 6; }, "every row again");
+    EXPECT_EQ(seen(&Seen::totals_read), before + 4);
+    EXPECT_EQ(seen(&Seen::exists_read), 0);
     Close(RequestCompleted);
 }
 
