@@ -26,6 +26,7 @@
 #include "platform/files/sql/sql_driver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -43,21 +44,24 @@ namespace {
 constexpr int kRowid = -1;  // the rowid of a SQLite table, in place of a field
 
 struct Value {
-    // InRecord: a text read into a record that holds it whole, `i` bytes at its field's
-    // place (a row's kept values, which as_read makes Text when they are needed).
-    enum Kind : std::uint8_t { Null, Int, Real, Text, InRecord } kind = Null;
+    enum Kind : std::uint8_t { Null, Int, Real, Text } kind = Null;
     std::int64_t i = 0;
     double d = 0;
     std::string s;
 };
 
+// A kept value of a row as read_row leaves it, small so that a page of rows stays small:
+// a number, a text its record holds whole (`n` bytes at its field's place), or a longer
+// text (`n`: its place among the texts set aside). as_read makes it a Value.
+struct Kept {
+    enum Kind : std::uint8_t { Int, Real, InRecord, Aside } kind = Int;
+    std::int64_t n = 0;  // Int: the value; Real: the double's bits
+};
+
 // `width`: the characters of the text field the value is of (0: unknown).
 void bind_value(Statement& st, int i, const Value& v, std::size_t width = 0) {
     switch (v.kind) {
-        case Value::Null:
-        case Value::InRecord:  // never bound: as_read makes it a text
-            st.BindNull(i);
-            break;
+        case Value::Null: st.BindNull(i); break;
         case Value::Int: st.BindInt(i, v.i); break;
         case Value::Real: st.BindDouble(i, v.d); break;
         case Value::Text:
@@ -279,8 +283,11 @@ private:
     }
     int exists();  // 1, 0, or -1 on error
     bool create_table();
-    Prepared* prepare(std::map<int, Prepared>& cache, int id,
-                      const std::function<std::string(std::vector<int>&)>& build);
+    // The statement `id` of `cache`, reset; prepared from build(plan) the first time. A
+    // template rather than a std::function: the builder is needed once, the lookup on
+    // every row written or read by a key.
+    template <class Build>
+    Prepared* prepare(std::map<int, Prepared>& cache, int id, Build&& build);
 
     // Reading.
     Order order_for(int key) const;  // key -1: physical order
@@ -290,9 +297,10 @@ private:
     int fetch(Dir dir);
     void deliver(std::size_t row);
     void invalidate();
-    void read_row(Statement& st, const Order& o, unsigned char* image, Value* tuple);
-    // Kept value k of a row read by read_row into `tuple` and `image`, as read.
-    Value as_read(const Order& o, std::size_t k, const Value* tuple, const unsigned char* image) const;
+    void read_row(Statement& st, const Order& o, unsigned char* image, Kept* kept, std::vector<std::string>& aside);
+    // Kept value k of a row that read_row read into `kept` and `image`, as read.
+    Value as_read(const Order& o, std::size_t k, const Kept* kept, const unsigned char* image,
+                  const std::vector<std::string>& aside) const;
     std::string select_head(const char* top, bool rowid) const;
     std::string where_cmp(const std::vector<int>& cols, const char* op, bool inclusive,
                           std::vector<int>& plan, int first_tuple) const;
@@ -325,8 +333,12 @@ private:
     std::vector<Value> origin_tuple_;
     // The page: rows fetched in direction page_dir_, of which `delivered_` went out.
     std::vector<unsigned char> images_;
-    std::vector<std::vector<UnheldValue>> page_notes_;  // per row of the page: values not held
-    std::vector<Value> tuples_;
+    // The rows of the page with values their fields do not hold, in row order, and the
+    // next of them to deliver.
+    std::vector<std::pair<std::size_t, std::vector<UnheldValue>>> page_notes_;
+    std::size_t next_note_ = 0;
+    std::vector<Kept> tuples_;
+    std::vector<std::string> aside_;  // kept texts longer than their fields
     std::size_t page_rows_ = 0, delivered_ = 0, page_size_ = 16;
     Dir page_dir_ = kForward;
     bool page_last_ = false;
@@ -343,7 +355,8 @@ private:
     void keep_current();
 
     std::string text_scratch_;     // texts that needed converting as a row is read
-    std::vector<Value> get_tuple_;  // the kept values of the record GET read
+    std::vector<Kept> get_kept_;  // the kept values of the record GET read
+    std::vector<std::string> get_aside_;
 
     // Statements, prepared once per open.
     std::map<int, Prepared> page_st_, get_st_;
@@ -378,8 +391,8 @@ int TableDriver::attach() {
     return kNoError;
 }
 
-Prepared* TableDriver::prepare(std::map<int, Prepared>& cache, int id,
-                               const std::function<std::string(std::vector<int>&)>& build) {
+template <class Build>
+Prepared* TableDriver::prepare(std::map<int, Prepared>& cache, int id, Build&& build) {
     auto it = cache.find(id);
     if (it != cache.end()) {
         it->second.st->Reset();
@@ -734,10 +747,10 @@ std::string TableDriver::order_by(const Order& o, Dir dir) const {
     return s;
 }
 
-// A row into a record image and its kept values; each column is read once. A kept value
-// is the value as read: a text the field holds whole stays in the image (InRecord), a
-// longer one is copied.
-void TableDriver::read_row(Statement& st, const Order& o, unsigned char* image, Value* tuple) {
+// A row into a record image and its kept values; each column is read once. A kept text
+// the field holds whole stays in the image; a longer one is set aside in `aside`.
+void TableDriver::read_row(Statement& st, const Order& o, unsigned char* image, Kept* kept,
+                           std::vector<std::string>& aside) {
     for (const Order::Column& c : o.columns) {
         const FieldDef& fd = *c.field;
         unsigned char* p = image + c.offset;
@@ -752,19 +765,13 @@ void TableDriver::read_row(Statement& st, const Order& o, unsigned char* image, 
                     StoreIntAs<std::int32_t>(fd, p, v);
                 else
                     StoreIntAs<std::uint8_t>(fd, p, v);
-                if (c.kept >= 0) {
-                    tuple[c.kept].kind = Value::Int;
-                    tuple[c.kept].i = v;
-                }
+                if (c.kept >= 0) kept[c.kept] = {Kept::Int, v};
                 break;
             }
             case FieldType::Real: {
                 const double v = st.Double(c.col);
                 std::memcpy(p, &v, sizeof v);
-                if (c.kept >= 0) {
-                    tuple[c.kept].kind = Value::Real;
-                    tuple[c.kept].d = v;
-                }
+                if (c.kept >= 0) kept[c.kept] = {Kept::Real, std::bit_cast<std::int64_t>(v)};
                 break;
             }
             case FieldType::CString:
@@ -772,13 +779,11 @@ void TableDriver::read_row(Statement& st, const Order& o, unsigned char* image, 
                 const std::string_view text = st.TextView(c.col, text_scratch_);
                 StoreText(fd, c.text, p, text);
                 if (c.kept >= 0) {
-                    Value& v = tuple[c.kept];
                     if (text.size() <= c.text.room) {
-                        v.kind = Value::InRecord;
-                        v.i = static_cast<std::int64_t>(text.size());
+                        kept[c.kept] = {Kept::InRecord, static_cast<std::int64_t>(text.size())};
                     } else {
-                        v.kind = Value::Text;
-                        v.s.assign(text);
+                        kept[c.kept] = {Kept::Aside, static_cast<std::int64_t>(aside.size())};
+                        aside.emplace_back(text);
                     }
                 }
                 break;
@@ -786,20 +791,34 @@ void TableDriver::read_row(Statement& st, const Order& o, unsigned char* image, 
             case FieldType::Group: break;
         }
     }
-    if (o.rowid_kept >= 0) {
-        tuple[o.rowid_kept].kind = Value::Int;
-        tuple[o.rowid_kept].i = st.Int(ncols_);
-    }
+    if (o.rowid_kept >= 0) kept[o.rowid_kept] = {Kept::Int, st.Int(ncols_)};
 }
 
-Value TableDriver::as_read(const Order& o, std::size_t k, const Value* tuple, const unsigned char* image) const {
-    const Value& v = tuple[k];
-    if (v.kind != Value::InRecord) return v;
-    const FieldDef& fd = f_.layout().fields[static_cast<std::size_t>(o.kept[k])];
-    Value t;
-    t.kind = Value::Text;
-    t.s.assign(reinterpret_cast<const char*>(image + fd.offset), static_cast<std::size_t>(v.i));
-    return t;
+Value TableDriver::as_read(const Order& o, std::size_t k, const Kept* kept, const unsigned char* image,
+                           const std::vector<std::string>& aside) const {
+    const Kept& v = kept[k];
+    Value out;
+    switch (v.kind) {
+        case Kept::Int:
+            out.kind = Value::Int;
+            out.i = v.n;
+            break;
+        case Kept::Real:
+            out.kind = Value::Real;
+            out.d = std::bit_cast<double>(v.n);
+            break;
+        case Kept::InRecord: {
+            const FieldDef& fd = f_.layout().fields[static_cast<std::size_t>(o.kept[k])];
+            out.kind = Value::Text;
+            out.s.assign(reinterpret_cast<const char*>(image + fd.offset), static_cast<std::size_t>(v.n));
+            break;
+        }
+        case Kept::Aside:
+            out.kind = Value::Text;
+            out.s = aside[static_cast<std::size_t>(v.n)];
+            break;
+    }
+    return out;
 }
 
 int TableDriver::fetch(Dir dir) {
@@ -847,17 +866,19 @@ int TableDriver::fetch(Dir dir) {
     const std::size_t rs = f_.layout().record_size, nk = seq_->kept.size();
     if (images_.size() < page_size_ * rs) images_.resize(page_size_ * rs);
     if (tuples_.size() < page_size_ * nk) tuples_.resize(page_size_ * nk);
-    if (page_notes_.size() < page_size_) page_notes_.resize(page_size_);
+    aside_.clear();
+    page_notes_.clear();
+    next_note_ = 0;
     std::size_t n = 0;
     int rc;
     std::vector<UnheldValue>& notes = ReadNotes();
+    notes.clear();
     while (n < page_size_ && (rc = p->st->Step()) == 1) {
-        notes.clear();
-        read_row(*p->st, *seq_, images_.data() + n * rs, tuples_.data() + n * nk);
-        if (notes.empty())
-            page_notes_[n].clear();
-        else
-            page_notes_[n] = notes;
+        read_row(*p->st, *seq_, images_.data() + n * rs, tuples_.data() + n * nk, aside_);
+        if (!notes.empty()) {
+            page_notes_.emplace_back(n, notes);
+            notes.clear();
+        }
         ++n;
     }
     const bool failed = n < page_size_ && rc < 0;
@@ -877,7 +898,10 @@ void TableDriver::deliver(std::size_t row) {
     const std::size_t rs = f_.layout().record_size;
     std::memcpy(f_.buffer(), images_.data() + row * rs, rs);
     // Most rows hold every value; the thread's notes then stay as they are (empty).
-    if (!page_notes_[row].empty() || !UnheldValues().empty()) SetUnheldValues(std::move(page_notes_[row]));
+    if (next_note_ < page_notes_.size() && page_notes_[next_note_].first == row)
+        SetUnheldValues(std::move(page_notes_[next_note_++].second));
+    else if (!UnheldValues().empty())
+        SetUnheldValues({});
     // The current record stays on the page; it is copied out only when the page goes.
     cur_row_ = row;
     cur_order_ = seq_;
@@ -888,10 +912,10 @@ void TableDriver::keep_current() {
     if (cur_row_ == kNoRow) return;
     const std::size_t rs = f_.layout().record_size;
     cur_image_.assign(images_.data() + cur_row_ * rs, images_.data() + (cur_row_ + 1) * rs);
-    const Value* t = tuples_.data() + cur_row_ * cur_order_->kept.size();
+    const Kept* t = tuples_.data() + cur_row_ * cur_order_->kept.size();
     cur_id_.resize(cur_order_->id_pos.size());
     for (std::size_t i = 0; i < cur_order_->id_pos.size(); ++i)
-        cur_id_[i] = as_read(*cur_order_, static_cast<std::size_t>(cur_order_->id_pos[i]), t, cur_image_.data());
+        cur_id_[i] = as_read(*cur_order_, static_cast<std::size_t>(cur_order_->id_pos[i]), t, cur_image_.data(), aside_);
     cur_row_ = kNoRow;
 }
 
@@ -901,11 +925,12 @@ void TableDriver::invalidate() {
     if (delivered_ < page_rows_) page_size_ = 16;
     if (page_rows_ > 0 && delivered_ > 0) {
         const std::size_t row = delivered_ - 1;
-        const Value* t = tuples_.data() + row * seq_->kept.size();
+        const Kept* t = tuples_.data() + row * seq_->kept.size();
         const unsigned char* image = images_.data() + row * f_.layout().record_size;
         origin_ = Origin::After;
         origin_tuple_.clear();
-        for (std::size_t k = 0; k < seq_->order.size(); ++k) origin_tuple_.push_back(as_read(*seq_, k, t, image));
+        for (std::size_t k = 0; k < seq_->order.size(); ++k)
+            origin_tuple_.push_back(as_read(*seq_, k, t, image, aside_));
     }
     page_rows_ = delivered_ = 0;
 }
@@ -956,14 +981,15 @@ int TableDriver::get(int key) {
     const int rc = p->st->Step();
     cur_row_ = kNoRow;
     if (rc == 1) {
-        get_tuple_.resize(o.kept.size());
+        get_kept_.resize(o.kept.size());
+        get_aside_.clear();
         ReadNotes().clear();
-        read_row(*p->st, o, f_.bytes(), get_tuple_.data());
+        read_row(*p->st, o, f_.bytes(), get_kept_.data(), get_aside_);
         SetUnheldValues(ReadNotes());
         cur_image_.assign(f_.bytes(), f_.bytes() + L.record_size);
         cur_id_.resize(o.id_pos.size());
         for (std::size_t i = 0; i < o.id_pos.size(); ++i)
-            cur_id_[i] = as_read(o, static_cast<std::size_t>(o.id_pos[i]), get_tuple_.data(), f_.bytes());
+            cur_id_[i] = as_read(o, static_cast<std::size_t>(o.id_pos[i]), get_kept_.data(), f_.bytes(), get_aside_);
     }
     p->st->Reset();
     have_current_ = rc == 1;
