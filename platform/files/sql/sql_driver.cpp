@@ -30,7 +30,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <limits>
 #include <map>
 
 #include "platform/core/text.h"
