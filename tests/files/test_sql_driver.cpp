@@ -344,6 +344,86 @@ TEST_P(SqlTable, LongTextsAreCutAndNullsReadAsEmpty) {
     EXPECT_EQ(std::memcmp(&n, &cleared, sizeof n), 0);
 }
 
+// Rows another program wrote with values their fields cannot hold, read in pages: every
+// row comes once and in order (a page goes on after the last key as stored, not as cut),
+// each with the notes of its own values; a row read stays the one PUT writes.
+TEST_P(SqlTable, RowsThatTheirFieldsCannotHoldComeOnceAcrossPages) {
+    auto conn = sql::ConnectionOf(*file_);
+    ASSERT_TRUE(conn->Execute("BEGIN"));
+    for (int i = 0; i < 70; ++i) {
+        char sql[200];
+        // Every third key is longer than the field; every seventh number is past a SHORT.
+        std::snprintf(sql, sizeof sql,
+                      "INSERT INTO TEST (KOD, NAZIV, BROJ, GRUPA) VALUES ('K%03d%s', 'n%d', %d, 'g%d')", i,
+                      i % 3 == 0 ? "-long-tail" : "", i % 5, i % 7 == 0 ? 40000 + i : i, i);
+        ASSERT_TRUE(conn->Execute(sql)) << conn->ErrorText();
+    }
+    ASSERT_TRUE(conn->Execute("COMMIT"));
+    auto expected_notes = [](int i) {
+        std::vector<sql::UnheldValue> notes;
+        if (i % 3 == 0) notes.push_back({"T:KOD", 14, true});
+        if (i % 7 == 0) notes.push_back({"T:BROJ", 40000 + i, false});
+        return notes;
+    };
+    ASSERT_EQ(file_->Set(0), kNoError);
+    int i = 0;
+    for (; file_->Next() == kNoError; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_LT(i, 70);
+        char kod[24];
+        std::snprintf(kod, sizeof kod, "K%03d%s", i, i % 3 == 0 ? "-long-" : "");
+        EXPECT_EQ(r_.KOD.str(), kod);
+        EXPECT_EQ(r_.BROJ, static_cast<std::int16_t>(i % 7 == 0 ? 40000 + i : i));
+        EXPECT_TRUE(sql::UnheldValues() == expected_notes(i));
+        // A write in the middle of a page: the row read is the one written (its key as
+        // stored), and reading goes on after it.
+        if (i == 18 || i == 40) {
+            r_.IZNOS = i;
+            ASSERT_EQ(file_->Put(), kNoError);
+        }
+    }
+    EXPECT_EQ(i, 70);
+    EXPECT_EQ(ErrorCode(), kRecordNotAvailable);
+    EXPECT_EQ(query("SELECT KOD || ' ' || IZNOS FROM TEST WHERE IZNOS <> 0 ORDER BY KOD"),
+              (std::vector<std::string>{"K018-long- 18.0", "K040 40.0"}));
+    EXPECT_EQ(query("SELECT KOD FROM TEST WHERE KOD LIKE 'K01%' ORDER BY KOD"),
+              (std::vector<std::string>{"K010", "K011", "K012-long-tail", "K013", "K014", "K015-long-tail", "K016",
+                                        "K017", "K018-long-", "K019"}));
+    EXPECT_EQ(file_->Records(), 70);
+
+    // Backwards over the same rows, from the end.
+    ASSERT_EQ(file_->Set(0), kNoError);
+    std::vector<std::string> back = read_all(false);
+    ASSERT_EQ(back.size(), 70u);
+    EXPECT_EQ(back.front(), "K069-long-");
+    EXPECT_EQ(back.back(), "K000-long-");
+}
+
+// The record read stays current while the order changes, and across reads that fail.
+TEST_P(SqlTable, TheRecordReadStaysCurrentWhenTheOrderChanges) {
+    ASSERT_EQ(add("A", "b", 1, "g1"), kNoError);
+    ASSERT_EQ(add("B", "c", 2, "g2"), kNoError);
+    ASSERT_EQ(add("C", "a", 3, "g3"), kNoError);
+    ASSERT_EQ(file_->Set(1), kNoError);
+    ASSERT_EQ(file_->Next(), kNoError);
+    ASSERT_EQ(file_->Next(), kNoError);
+    EXPECT_EQ(r_.KOD.str(), "A");  // by name: C, A, B
+    ASSERT_EQ(file_->Set(0), kNoError);
+    r_.IZNOS = 5;
+    ASSERT_EQ(file_->Put(), kNoError);
+    EXPECT_EQ(query("SELECT KOD FROM TEST WHERE IZNOS = 5"), std::vector<std::string>{"A"});
+    // Reading the new order forward from its start, then past its end, leaves none.
+    EXPECT_EQ(read_all(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(file_->Put(), kRecordNotAvailable);
+    // The last record read before turning round is the one deleted.
+    ASSERT_EQ(file_->Set(2), kNoError);
+    ASSERT_EQ(file_->Previous(), kNoError);
+    EXPECT_EQ(r_.KOD.str(), "C");
+    ASSERT_EQ(file_->Set(1), kNoError);
+    ASSERT_EQ(file_->Delete(), kNoError);
+    EXPECT_EQ(scan(1), (std::vector<std::string>{"A", "B"}));
+}
+
 TEST_P(SqlTable, ReadsInKeyOrderWithTiesInPrimaryKeyOrder) {
     // Equal names in any case are ties of the duplicates key; they come by KOD.
     struct Row {

@@ -26,10 +26,10 @@
 #include "platform/files/sql/sql_driver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <limits>
 #include <map>
 
 #include "platform/core/text.h"
@@ -47,6 +47,14 @@ struct Value {
     std::int64_t i = 0;
     double d = 0;
     std::string s;
+};
+
+// A kept value of a row as read_row leaves it, small so that a page of rows stays small:
+// a number, a text its record holds whole (`n` bytes at its field's place), or a longer
+// text (`n`: its place among the texts set aside). as_read makes it a Value.
+struct Kept {
+    enum Kind : std::uint8_t { Int, Real, InRecord, Aside } kind = Int;
+    std::int64_t n = 0;  // Int: the value; Real: the double's bits
 };
 
 // `width`: the characters of the text field the value is of (0: unknown).
@@ -122,32 +130,6 @@ Value field_value(const FieldDef& f, const unsigned char* rec) {
     return v;
 }
 
-// A value read that its field cannot hold, as ReadField notes it.
-void note_unheld(const FieldDef& f, const Value& v) {
-    std::int64_t lo = 0, hi = 0;
-    switch (f.type) {
-        case FieldType::Byte: hi = 255; break;
-        case FieldType::Short:
-            lo = std::numeric_limits<std::int16_t>::min();
-            hi = std::numeric_limits<std::int16_t>::max();
-            break;
-        case FieldType::Long:
-            lo = std::numeric_limits<std::int32_t>::min();
-            hi = std::numeric_limits<std::int32_t>::max();
-            break;
-        case FieldType::CString:
-        case FieldType::String: {
-            if (v.kind != Value::Text) return;
-            std::size_t n = v.s.size();
-            while (n > 0 && v.s[n - 1] == ' ') --n;
-            if (n > TextWidth(f)) NoteUnheld({f.name, static_cast<std::int64_t>(n), true});
-            return;
-        }
-        default: return;
-    }
-    if (v.kind == Value::Int && (v.i < lo || v.i > hi)) NoteUnheld({f.name, v.i, false});
-}
-
 // A value of a result row into a field (the SQL property's rows).
 void apply_value(const FieldDef& f, unsigned char* rec, std::size_t element, const Value& v) {
     unsigned char* p = rec + f.offset + element * f.size;
@@ -214,6 +196,17 @@ struct Order {
     std::vector<int> order, kept, id_pos;
     std::vector<int> kept_of_field;  // position in `kept` of each field, -1 when not kept
     bool rowid = false;              // the SELECT carries the rowid last
+    int rowid_kept = -1;             // position of the rowid in `kept`, -1 when not kept
+    // Each column of the SELECT list as it goes into the record: the field, the element's
+    // place, and the kept value it also gives (-1 none), worked out once per open.
+    struct Column {
+        const FieldDef* field;
+        int col;
+        int kept;
+        std::size_t offset;
+        TextSlot text;  // of a text field
+    };
+    std::vector<Column> columns;
 };
 
 enum class Origin { Reset, Begin, End, After, From };
@@ -289,8 +282,11 @@ private:
     }
     int exists();  // 1, 0, or -1 on error
     bool create_table();
-    Prepared* prepare(std::map<int, Prepared>& cache, int id,
-                      const std::function<std::string(std::vector<int>&)>& build);
+    // The statement `id` of `cache`, reset; prepared from build(plan) the first time. A
+    // template rather than a std::function: the builder is needed once, the lookup on
+    // every row written or read by a key.
+    template <class Build>
+    Prepared* prepare(std::map<int, Prepared>& cache, int id, Build&& build);
 
     // Reading.
     Order order_for(int key) const;  // key -1: physical order
@@ -300,7 +296,10 @@ private:
     int fetch(Dir dir);
     void deliver(std::size_t row);
     void invalidate();
-    void read_row(Statement& st, const Order& o, unsigned char* image, Value* tuple);
+    void read_row(Statement& st, const Order& o, unsigned char* image, Kept* kept, std::vector<std::string>& aside);
+    // Kept value k of a row that read_row read into `kept` and `image`, as read.
+    Value as_read(const Order& o, std::size_t k, const Kept* kept, const unsigned char* image,
+                  const std::vector<std::string>& aside) const;
     std::string select_head(const char* top, bool rowid) const;
     std::string where_cmp(const std::vector<int>& cols, const char* op, bool inclusive,
                           std::vector<int>& plan, int first_tuple) const;
@@ -333,15 +332,30 @@ private:
     std::vector<Value> origin_tuple_;
     // The page: rows fetched in direction page_dir_, of which `delivered_` went out.
     std::vector<unsigned char> images_;
-    std::vector<std::vector<UnheldValue>> page_notes_;  // per row of the page: values not held
-    std::vector<Value> tuples_;
+    // The rows of the page with values their fields do not hold, in row order, and the
+    // next of them to deliver.
+    std::vector<std::pair<std::size_t, std::vector<UnheldValue>>> page_notes_;
+    std::size_t next_note_ = 0;
+    std::vector<Kept> tuples_;
+    std::vector<std::string> aside_;  // kept texts longer than their fields
     std::size_t page_rows_ = 0, delivered_ = 0, page_size_ = 16;
     Dir page_dir_ = kForward;
     bool page_last_ = false;
 
+    // The current record: a row of the page (cur_row_, read in the order cur_order_) until
+    // the page is fetched anew or the record is written; then its own copy in cur_id_ and
+    // cur_image_ (keep_current).
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
     bool have_current_ = false;
+    std::size_t cur_row_ = kNoRow;
+    const Order* cur_order_ = nullptr;
     std::vector<Value> cur_id_;
     std::vector<unsigned char> cur_image_;  // the current record as read or last written
+    void keep_current();
+
+    std::string text_scratch_;     // texts that needed converting as a row is read
+    std::vector<Kept> get_kept_;  // the kept values of the record GET read
+    std::vector<std::string> get_aside_;
 
     // Statements, prepared once per open.
     std::map<int, Prepared> page_st_, get_st_;
@@ -376,8 +390,8 @@ int TableDriver::attach() {
     return kNoError;
 }
 
-Prepared* TableDriver::prepare(std::map<int, Prepared>& cache, int id,
-                               const std::function<std::string(std::vector<int>&)>& build) {
+template <class Build>
+Prepared* TableDriver::prepare(std::map<int, Prepared>& cache, int id, Build&& build) {
     auto it = cache.find(id);
     if (it != cache.end()) {
         it->second.st->Reset();
@@ -552,6 +566,7 @@ int TableDriver::open(unsigned mode) {
     for (int k = -1; k < static_cast<int>(f_.layout().keys.size()); ++k) orders_.push_back(order_for(k));
     choose_order(-1);
     have_current_ = false;
+    cur_row_ = kNoRow;
     return ok();
 }
 
@@ -563,6 +578,7 @@ int TableDriver::close() {
     sql_pending_ = false;
     page_rows_ = delivered_ = 0;
     have_current_ = false;
+    cur_row_ = kNoRow;
     open_ = false;
     conn_.reset();
     return kNoError;
@@ -632,10 +648,19 @@ Order TableDriver::order_for(int key) const {
     }
     o.kept_of_field.assign(L.fields.size(), -1);
     for (std::size_t i = 0; i < o.kept.size(); ++i) {
-        if (o.kept[i] == kRowid)
+        if (o.kept[i] == kRowid) {
             o.rowid = true;
-        else
+            o.rowid_kept = static_cast<int>(i);
+        } else {
             o.kept_of_field[static_cast<std::size_t>(o.kept[i])] = static_cast<int>(i);
+        }
+    }
+    for (std::size_t fi = 0; fi < L.fields.size(); ++fi) {
+        const FieldDef& fd = L.fields[fi];
+        if (fd.type == FieldType::Group) continue;
+        for (std::size_t e = 0; e < std::max<std::size_t>(fd.dim, 1); ++e)
+            o.columns.push_back({&fd, field_col_[fi] + static_cast<int>(e), e == 0 ? o.kept_of_field[fi] : -1,
+                                 fd.offset + e * fd.size, fd.is_text() ? TextSlotOf(fd) : TextSlot{}});
     }
     return o;
 }
@@ -721,31 +746,83 @@ std::string TableDriver::order_by(const Order& o, Dir dir) const {
     return s;
 }
 
-// A row into a record image and its kept values; each column is read once.
-void TableDriver::read_row(Statement& st, const Order& o, unsigned char* image, Value* tuple) {
-    const auto& fields = f_.layout().fields;
-    for (std::size_t fi = 0; fi < fields.size(); ++fi) {
-        const FieldDef& fd = fields[fi];
-        if (fd.type == FieldType::Group) continue;
-        const int col = field_col_[fi];
-        const int kept = o.kept_of_field[fi];
-        if (kept >= 0) {
-            read_value(st, col, fd.type, tuple[kept]);
-            note_unheld(fd, tuple[kept]);
-            apply_value(fd, image, 0, tuple[kept]);
-        } else {
-            for (std::size_t e = 0; e < std::max<std::size_t>(fd.dim, 1); ++e)
-                ReadField(st, col + static_cast<int>(e), fd, image, e);
+// A row into a record image and its kept values; each column is read once. A kept text
+// the field holds whole stays in the image; a longer one is set aside in `aside`.
+void TableDriver::read_row(Statement& st, const Order& o, unsigned char* image, Kept* kept,
+                           std::vector<std::string>& aside) {
+    for (const Order::Column& c : o.columns) {
+        const FieldDef& fd = *c.field;
+        unsigned char* p = image + c.offset;
+        switch (fd.type) {
+            case FieldType::Byte:
+            case FieldType::Short:
+            case FieldType::Long: {
+                const std::int64_t v = st.Int(c.col);
+                if (fd.type == FieldType::Short)
+                    StoreIntAs<std::int16_t>(fd, p, v);
+                else if (fd.type == FieldType::Long)
+                    StoreIntAs<std::int32_t>(fd, p, v);
+                else
+                    StoreIntAs<std::uint8_t>(fd, p, v);
+                if (c.kept >= 0) kept[c.kept] = {Kept::Int, v};
+                break;
+            }
+            case FieldType::Real: {
+                const double v = st.Double(c.col);
+                std::memcpy(p, &v, sizeof v);
+                if (c.kept >= 0) kept[c.kept] = {Kept::Real, std::bit_cast<std::int64_t>(v)};
+                break;
+            }
+            case FieldType::CString:
+            case FieldType::String: {
+                const std::string_view text = st.TextView(c.col, text_scratch_);
+                StoreText(fd, c.text, p, text);
+                if (c.kept >= 0) {
+                    if (text.size() <= c.text.room) {
+                        kept[c.kept] = {Kept::InRecord, static_cast<std::int64_t>(text.size())};
+                    } else {
+                        kept[c.kept] = {Kept::Aside, static_cast<std::int64_t>(aside.size())};
+                        aside.emplace_back(text);
+                    }
+                }
+                break;
+            }
+            case FieldType::Group: break;
         }
     }
-    for (std::size_t i = 0; i < o.kept.size(); ++i)
-        if (o.kept[i] == kRowid) {
-            tuple[i].kind = Value::Int;
-            tuple[i].i = st.Int(ncols_);
+    if (o.rowid_kept >= 0) kept[o.rowid_kept] = {Kept::Int, st.Int(ncols_)};
+}
+
+Value TableDriver::as_read(const Order& o, std::size_t k, const Kept* kept, const unsigned char* image,
+                           const std::vector<std::string>& aside) const {
+    const Kept& v = kept[k];
+    Value out;
+    switch (v.kind) {
+        case Kept::Int:
+            out.kind = Value::Int;
+            out.i = v.n;
+            break;
+        case Kept::Real:
+            out.kind = Value::Real;
+            out.d = std::bit_cast<double>(v.n);
+            break;
+        case Kept::InRecord: {
+            const FieldDef& fd = f_.layout().fields[static_cast<std::size_t>(o.kept[k])];
+            out.kind = Value::Text;
+            out.s.assign(reinterpret_cast<const char*>(image + fd.offset), static_cast<std::size_t>(v.n));
+            break;
         }
+        case Kept::Aside:
+            out.kind = Value::Text;
+            out.s = aside[static_cast<std::size_t>(v.n)];
+            break;
+    }
+    return out;
 }
 
 int TableDriver::fetch(Dir dir) {
+    // The page's rows are about to be overwritten: the current record keeps its own copy.
+    keep_current();
     // Where the page starts.
     enum { kStart, kAfter, kFrom } kind;
     if (origin_ == Origin::Reset || (dir == kForward && origin_ == Origin::Begin) ||
@@ -788,17 +865,19 @@ int TableDriver::fetch(Dir dir) {
     const std::size_t rs = f_.layout().record_size, nk = seq_->kept.size();
     if (images_.size() < page_size_ * rs) images_.resize(page_size_ * rs);
     if (tuples_.size() < page_size_ * nk) tuples_.resize(page_size_ * nk);
-    if (page_notes_.size() < page_size_) page_notes_.resize(page_size_);
+    aside_.clear();
+    page_notes_.clear();
+    next_note_ = 0;
     std::size_t n = 0;
     int rc;
     std::vector<UnheldValue>& notes = ReadNotes();
+    notes.clear();
     while (n < page_size_ && (rc = p->st->Step()) == 1) {
-        notes.clear();
-        read_row(*p->st, *seq_, images_.data() + n * rs, tuples_.data() + n * nk);
-        if (notes.empty())
-            page_notes_[n].clear();
-        else
-            page_notes_[n] = notes;
+        read_row(*p->st, *seq_, images_.data() + n * rs, tuples_.data() + n * nk, aside_);
+        if (!notes.empty()) {
+            page_notes_.emplace_back(n, notes);
+            notes.clear();
+        }
         ++n;
     }
     const bool failed = n < page_size_ && rc < 0;
@@ -817,13 +896,26 @@ int TableDriver::fetch(Dir dir) {
 void TableDriver::deliver(std::size_t row) {
     const std::size_t rs = f_.layout().record_size;
     std::memcpy(f_.buffer(), images_.data() + row * rs, rs);
-    cur_image_.assign(images_.data() + row * rs, images_.data() + (row + 1) * rs);
     // Most rows hold every value; the thread's notes then stay as they are (empty).
-    if (!page_notes_[row].empty() || !UnheldValues().empty()) SetUnheldValues(std::move(page_notes_[row]));
-    const Value* t = tuples_.data() + row * seq_->kept.size();
-    cur_id_.resize(seq_->id_pos.size());
-    for (std::size_t i = 0; i < seq_->id_pos.size(); ++i) cur_id_[i] = t[seq_->id_pos[i]];
+    if (next_note_ < page_notes_.size() && page_notes_[next_note_].first == row)
+        SetUnheldValues(std::move(page_notes_[next_note_++].second));
+    else if (!UnheldValues().empty())
+        SetUnheldValues({});
+    // The current record stays on the page; it is copied out only when the page goes.
+    cur_row_ = row;
+    cur_order_ = seq_;
     have_current_ = true;
+}
+
+void TableDriver::keep_current() {
+    if (cur_row_ == kNoRow) return;
+    const std::size_t rs = f_.layout().record_size;
+    cur_image_.assign(images_.data() + cur_row_ * rs, images_.data() + (cur_row_ + 1) * rs);
+    const Kept* t = tuples_.data() + cur_row_ * cur_order_->kept.size();
+    cur_id_.resize(cur_order_->id_pos.size());
+    for (std::size_t i = 0; i < cur_order_->id_pos.size(); ++i)
+        cur_id_[i] = as_read(*cur_order_, static_cast<std::size_t>(cur_order_->id_pos[i]), t, cur_image_.data(), aside_);
+    cur_row_ = kNoRow;
 }
 
 void TableDriver::invalidate() {
@@ -831,9 +923,13 @@ void TableDriver::invalidate() {
     // vain: the next one starts small again rather than at the grown size.
     if (delivered_ < page_rows_) page_size_ = 16;
     if (page_rows_ > 0 && delivered_ > 0) {
-        const Value* t = tuples_.data() + (delivered_ - 1) * seq_->kept.size();
+        const std::size_t row = delivered_ - 1;
+        const Kept* t = tuples_.data() + row * seq_->kept.size();
+        const unsigned char* image = images_.data() + row * f_.layout().record_size;
         origin_ = Origin::After;
-        origin_tuple_.assign(t, t + seq_->order.size());
+        origin_tuple_.clear();
+        for (std::size_t k = 0; k < seq_->order.size(); ++k)
+            origin_tuple_.push_back(as_read(*seq_, k, t, image, aside_));
     }
     page_rows_ = delivered_ = 0;
 }
@@ -845,15 +941,15 @@ int TableDriver::read(Dir dir) {
         const bool more = page_rows_ == 0 || !page_last_;
         if (page_rows_ > 0) invalidate();
         const int n = more ? fetch(dir) : 0;
-        if (n < 0) {
+        if (n <= 0) {
             have_current_ = false;
-            return fail_driver();
+            cur_row_ = kNoRow;
         }
+        if (n < 0) return fail_driver();
         if (n == 0) {
             origin_ = dir == kForward ? Origin::End : Origin::Begin;
             origin_tuple_.clear();
             page_rows_ = delivered_ = 0;
-            have_current_ = false;
             return fail(kRecordNotAvailable);
         }
     }
@@ -882,15 +978,17 @@ int TableDriver::get(int key) {
     for (std::size_t i = 0; i < k.fields.size(); ++i)
         BindField(*p->st, static_cast<int>(i), L.fields[k.fields[i]], f_.bytes());
     const int rc = p->st->Step();
+    cur_row_ = kNoRow;
     if (rc == 1) {
-        std::vector<Value> kept(o.kept.size());
+        get_kept_.resize(o.kept.size());
+        get_aside_.clear();
         ReadNotes().clear();
-        read_row(*p->st, o, f_.bytes(), kept.data());
+        read_row(*p->st, o, f_.bytes(), get_kept_.data(), get_aside_);
         SetUnheldValues(ReadNotes());
         cur_image_.assign(f_.bytes(), f_.bytes() + L.record_size);
         cur_id_.resize(o.id_pos.size());
         for (std::size_t i = 0; i < o.id_pos.size(); ++i)
-            cur_id_[i] = std::move(kept[static_cast<std::size_t>(o.id_pos[i])]);
+            cur_id_[i] = as_read(o, static_cast<std::size_t>(o.id_pos[i]), get_kept_.data(), f_.bytes(), get_aside_);
     }
     p->st->Reset();
     have_current_ = rc == 1;
@@ -906,6 +1004,7 @@ void TableDriver::bind_identity(Statement& st, int first) {
 }
 
 void TableDriver::identity_from_buffer() {
+    cur_row_ = kNoRow;
     cur_image_.assign(f_.bytes(), f_.bytes() + f_.layout().record_size);
     cur_id_.clear();
     for (int fi : id_fields_)
@@ -969,6 +1068,7 @@ int TableDriver::add() {
     if (id_fields_.empty()) {
         // Addressed by the rowid SQLite gave it.
         auto st = conn_->Prepare("SELECT last_insert_rowid()");
+        cur_row_ = kNoRow;
         cur_id_.assign(1, Value{});
         if (st && st->Step() == 1) {
             cur_id_[0].kind = Value::Int;
@@ -985,6 +1085,7 @@ int TableDriver::add() {
 int TableDriver::put() {
     if (!writable()) return fail(kAccessDenied);
     if (!have_current_) return fail(kRecordNotAvailable);
+    keep_current();
     const RecordLayout& L = f_.layout();
     Prepared* p = prepare(misc_st_, 1, [&](std::vector<int>&) {
         std::string s = "UPDATE " + qtable_ + " SET ";
@@ -1088,6 +1189,7 @@ int TableDriver::bind_as_read(Statement& st, int param, const FieldDef& fd, std:
 int TableDriver::erase() {
     if (!writable()) return fail(kAccessDenied);
     if (!have_current_) return fail(kRecordNotAvailable);
+    keep_current();
     Prepared* p = prepare(misc_st_, 2, [&](std::vector<int>&) {
         std::string s = "DELETE FROM " + qtable_ + " WHERE ";
         std::vector<int> ids = id_fields_;
@@ -1179,6 +1281,7 @@ int TableDriver::next_sql_row() {
             apply_value(fd, f_.bytes(), e, row[col]);
     }
     have_current_ = false;
+    cur_row_ = kNoRow;
     sql_rows_.pop_front();
     return ok();
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "platform/files/sql/sql_driver.h"
 
@@ -88,22 +87,6 @@ void BindField(Statement& st, int param, const FieldDef& field, const unsigned c
     }
 }
 
-namespace {
-
-void put_text(const FieldDef& field, unsigned char* p, std::string_view s) {
-    if (field.type == FieldType::CString) {
-        const std::size_t n = field.size > 0 ? std::min(s.size(), field.size - 1) : 0;
-        std::memcpy(p, s.data(), n);
-        std::memset(p + n, 0, field.size - n);
-    } else {
-        const std::size_t n = std::min(s.size(), field.size);
-        std::memcpy(p, s.data(), n);
-        std::memset(p + n, ' ', field.size - n);
-    }
-}
-
-}  // namespace
-
 std::vector<UnheldValue>& ReadNotes() {
     thread_local std::vector<UnheldValue> notes;
     return notes;
@@ -116,13 +99,6 @@ void NoteUnheld(UnheldValue value) {
 
 namespace {
 thread_local std::vector<UnheldValue> t_unheld;
-
-template <typename T>
-T held(const FieldDef& field, std::int64_t v) {
-    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
-        NoteUnheld({field.name, v, false});
-    return static_cast<T>(v);
-}
 }  // namespace
 
 const std::vector<UnheldValue>& UnheldValues() { return t_unheld; }
@@ -132,17 +108,9 @@ void ReadField(Statement& st, int col, const FieldDef& field, unsigned char* rec
     unsigned char* p = record + field.offset + element * field.size;
     // The getters read NULL as 0 and "", which is what a field gets for it.
     switch (field.type) {
-        case FieldType::Byte: *p = held<std::uint8_t>(field, st.Int(col)); break;
-        case FieldType::Short: {
-            const auto v = held<std::int16_t>(field, st.Int(col));
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case FieldType::Long: {
-            const auto v = held<std::int32_t>(field, st.Int(col));
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
+        case FieldType::Byte:
+        case FieldType::Short:
+        case FieldType::Long: StoreInt(field, p, st.Int(col)); break;
         case FieldType::Real: {
             const double v = st.Double(col);
             std::memcpy(p, &v, sizeof v);
@@ -151,11 +119,7 @@ void ReadField(Statement& st, int col, const FieldDef& field, unsigned char* rec
         case FieldType::CString:
         case FieldType::String: {
             thread_local std::string scratch;
-            const std::string_view text = st.TextView(col, scratch);
-            std::size_t n = text.size();
-            while (n > 0 && text[n - 1] == ' ') --n;
-            if (n > TextWidth(field)) NoteUnheld({field.name, static_cast<std::int64_t>(n), true});
-            put_text(field, p, text);
+            StoreText(field, TextSlotOf(field), p, st.TextView(col, scratch));
             break;
         }
         case FieldType::Group: break;

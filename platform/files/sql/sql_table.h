@@ -2,7 +2,10 @@
 // connection, its SQL name, and the conversion of fields to and from statements.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,5 +65,48 @@ void SetUnheldValues(std::vector<UnheldValue> values);
 // The columns of a layout as a select list, qualified with `alias` when not empty; array
 // fields give one column per element (NAME_1, NAME_2, ...); group fields give none.
 std::string SelectList(Dialect dialect, const RecordLayout& layout, std::string_view alias = {});
+
+// ReadField's part once the column is read, for readers that read the columns themselves
+// (`p`: the field's element in the record).
+template <typename T>
+void StoreIntAs(const FieldDef& field, unsigned char* p, std::int64_t v) {
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+        NoteUnheld({field.name, v, false});
+    const auto x = static_cast<T>(v);
+    std::memcpy(p, &x, sizeof x);
+}
+
+inline void StoreInt(const FieldDef& field, unsigned char* p, std::int64_t v) {
+    switch (field.type) {
+        case FieldType::Byte: StoreIntAs<std::uint8_t>(field, p, v); break;
+        case FieldType::Short: StoreIntAs<std::int16_t>(field, p, v); break;
+        case FieldType::Long: StoreIntAs<std::int32_t>(field, p, v); break;
+        default: break;
+    }
+}
+
+// How a text field holds a text: its bytes, the bytes of a text it takes (CSTRING(n): n-1,
+// the rest zeros; STRING(n): n, the rest blanks), and its TextWidth.
+struct TextSlot {
+    std::size_t size = 0, room = 0, width = 0;
+    unsigned char fill = 0;
+};
+inline TextSlot TextSlotOf(const FieldDef& field) {
+    const bool c = field.type == FieldType::CString;
+    return {field.size, c ? (field.size > 0 ? field.size - 1 : 0) : field.size, TextWidth(field),
+            static_cast<unsigned char>(c ? 0 : ' ')};
+}
+
+inline void StoreText(const FieldDef& field, const TextSlot& slot, unsigned char* p, std::string_view text) {
+    // Only a text longer than the field can be too long without its trailing blanks.
+    if (text.size() > slot.width) {
+        std::size_t n = text.size();
+        while (n > 0 && text[n - 1] == ' ') --n;
+        if (n > slot.width) NoteUnheld({field.name, static_cast<std::int64_t>(n), true});
+    }
+    const std::size_t k = std::min(text.size(), slot.room);
+    std::memcpy(p, text.data(), k);
+    std::memset(p + k, slot.fill, slot.size - k);
+}
 
 }  // namespace rt::sql
