@@ -360,7 +360,10 @@ TEST_F(BrowseGui, ALocatorsTextIsReadOnceWhenTheBrowseShowsTotals) {
     const long before = seen(&Seen::totals_read);
     driver.Focus(kBrowse, kList);
     driver.Keys(kBrowse, {'V', 'O', 'D'});
-    driver.WaitUntil([&] { return Rows() == 3 && seen(&Seen::rows) == 3; }, "three names contain vod");
+    // "v" and "vo" leave the same three rows: the third count tells that "vod" came.
+    driver.WaitUntil(
+        [&] { return seen(&Seen::totals_read) >= before + 3 && Rows() == 3 && seen(&Seen::rows) == 3; },
+        "three names contain vod");
     EXPECT_EQ(seen(&Seen::totals_read), before + 3);
     EXPECT_EQ(seen(&Seen::exists_read), 0);
     // Nothing contains "vodx": its count is read, not shown, and the list stays.

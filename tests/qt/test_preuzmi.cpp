@@ -101,14 +101,15 @@ protected:
         driver.WaitForWindow("PreuzmiStariProgram");
     }
     // The folder typed into the dialog and OK pressed: the summary's text, answered.
-    std::string TakeOver(const std::filesystem::path& folder) {
+    // The summary, waited for at most `timeout_ms` (the driver's wait unless given).
+    std::string TakeOver(const std::filesystem::path& folder, int timeout_ms = -1) {
         StartDialog();
         // The dialog opens with the keyboard in its entry, ready for the folder.
         driver.WaitUntil([&] { return driver.Focused("PreuzmiStariProgram") == "?BACKUPPATH"; },
                          "the folder's entry focused");
         driver.Type("PreuzmiStariProgram", "?BACKUPPATH", folder.string());
         driver.Press("PreuzmiStariProgram", "?OK");
-        const std::string summary = driver.MessageText();
+        const std::string summary = driver.MessageText(timeout_ms);
         driver.Answer("OK");
         driver.WaitForThreads();
         EXPECT_EQ(response_, RequestCompleted);
@@ -568,7 +569,8 @@ TEST_F(PreuzmiGui, ALargeTakeOverBuildsWholeIndexes) {
                                                      {"DATUM", std::to_string(80000 + i % 365)},
                                                      {"IZNOS", "10"}}));
     old.Write(OldFileId::INSKP, postings);
-    const std::string summary = TakeOver(old_folder_);
+    // A build with memory checks takes many times as long.
+    const std::string summary = TakeOver(old_folder_, 300000);
     EXPECT_NE(summary.find("Skpromet: preuzeto 150000 od 150000 zapisa"), std::string::npos) << summary;
     std::vector<std::string> check;
     OnThread([&] {
