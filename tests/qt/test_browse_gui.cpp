@@ -306,13 +306,13 @@ TEST_F(BrowseGui, StepsRepaintTheListNotTheWholeSheet) {
     Close(RequestCompleted);
 }
 
+// Six services of two orders; three names contain "vod", and "v" and "vo" leave the same three.
+const std::vector<std::pair<std::string, std::string>> kSixServices = {
+    {"A1", "Voda hladna"}, {"A2", "Odvod"},    {"A3", "Struja"},
+    {"B1", "voda topla"},  {"B2", "Grejanje"}, {"C1", "Lift"}};
+
 TEST_F(BrowseGui, LocatorsNarrowAndPositionTheList) {
-    SeedNow({{"A1", "Voda hladna"},
-             {"A2", "Odvod"},
-             {"A3", "Struja"},
-             {"B1", "voda topla"},
-             {"B2", "Grejanje"},
-             {"C1", "Lift"}});
+    SeedNow(kSixServices);
     Start(0);
     WaitCell(1, 1, "A1", "the code order");
     driver.Focus(kBrowse, kList);
@@ -338,12 +338,7 @@ TEST_F(BrowseGui, LocatorsNarrowAndPositionTheList) {
 // totals it reads for those rows anyway: each text typed is read once, a refused
 // character's count is not shown, and characters taken back read nothing.
 TEST_F(BrowseGui, ALocatorsTextIsReadOnceWhenTheBrowseShowsTotals) {
-    SeedNow({{"A1", "Voda hladna"},
-             {"A2", "Odvod"},
-             {"A3", "Struja"},
-             {"B1", "voda topla"},
-             {"B2", "Grejanje"},
-             {"C1", "Lift"}});
+    SeedNow(kSixServices);
     {
         std::lock_guard lock(g_seen.m);
         g_seen.counted = true;
