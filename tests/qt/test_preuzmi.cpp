@@ -35,6 +35,11 @@ namespace {
 
 constexpr std::int32_t kFrozenClock = 4321000;
 
+// A trigger by which the database refuses postings over 1,000 for a reason of its own.
+constexpr const char* kLimitAmount =
+    "CREATE TRIGGER limit_amount BEFORE INSERT ON SKPROMET WHEN NEW.IZNOS > 1000 "
+    "BEGIN SELECT RAISE(ABORT, 'iznos je prevelik'); END";
+
 std::string Utf8(std::string_view cp1250) { return rt::cp1250_to_utf8(rt::clip(cp1250)); }
 
 // One record of each old file; the ledger's texts hold letters that OEM 852 stores
@@ -129,6 +134,29 @@ protected:
     }
     long Count(TableId id) {
         return static_cast<long>(Read(id, [] { return std::string(); }).size());
+    }
+    // A statement executed on the connection of a table's database.
+    void Execute(TableId id, const std::string& sql) {
+        OnThread([&] {
+            rt::File& f = Files::Of(id);
+            ASSERT_EQ(f.Open(), rt::kNoError);
+            ASSERT_TRUE(rt::sql::ConnectionOf(f)->Execute(sql)) << sql;
+            f.Close();
+        });
+    }
+    // The first column of each row a statement answers, on the connection of a table's
+    // database.
+    std::vector<std::string> Column(TableId id, const std::string& sql) {
+        std::vector<std::string> out;
+        OnThread([&] {
+            rt::File& f = Files::Of(id);
+            ASSERT_EQ(f.Open(), rt::kNoError);
+            auto st = rt::sql::ConnectionOf(f)->Prepare(sql);
+            ASSERT_TRUE(st) << sql;
+            while (st->Step() == 1) out.push_back(st->Text(0));
+            f.Close();
+        });
+        return out;
     }
     // Rows written straight into a table before the take-over.
     void Add(TableId id, const std::function<void()>& fill) {
@@ -444,14 +472,7 @@ TEST_F(PreuzmiGui, RefusedRowsAndTooLongClausesAreNamedAndAFailedTableKeepsNothi
                                  R::Record(OldFileId::INSKP, {{"SINTETIKA", "204"}, {"IZNOS", "5000"}})});
     // The database refuses the second posting for a reason of its own.
     Count(TableId::SKPROMET);  // creates the table
-    OnThread([] {
-        rt::File& f = Files::SKPROMET();
-        ASSERT_EQ(f.Open(), rt::kNoError);
-        ASSERT_TRUE(rt::sql::ConnectionOf(f)->Execute(
-            "CREATE TRIGGER limit_amount BEFORE INSERT ON SKPROMET WHEN NEW.IZNOS > 1000 "
-            "BEGIN SELECT RAISE(ABORT, 'iznos je prevelik'); END"));
-        f.Close();
-    });
+    Execute(TableId::SKPROMET, kLimitAmount);
 
     const std::string summary = TakeOver(old_folder_);
     EXPECT_NE(summary.find("Kvadrin: preuzeto 2 od 3 zapisa, 1 baza nije primila (taj ključ već postoji)\n"
@@ -494,45 +515,26 @@ TEST_F(PreuzmiGui, AFailedCopyKeepsNothingAndTheIndexesStayWhole) {
     Count(TableId::SKPROMET);  // creates the table
     // The indexes as the table has them, and the database's own check of table and indexes.
     const auto schema = [this] {
-        std::vector<std::string> out;
-        OnThread([&] {
-            rt::File& f = Files::SKPROMET();
-            ASSERT_EQ(f.Open(), rt::kNoError);
-            auto conn = rt::sql::ConnectionOf(f);
-            auto st = conn->Prepare(
-                "SELECT name || ' ' || IFNULL(sql, '') FROM sqlite_master WHERE type = 'index' AND "
-                "tbl_name = 'SKPROMET' ORDER BY name");
-            while (st->Step() == 1) out.push_back(st->Text(0));
-            auto check = conn->Prepare("PRAGMA integrity_check");
-            while (check->Step() == 1) out.push_back(check->Text(0));
-            f.Close();
-        });
+        std::vector<std::string> out =
+            Column(TableId::SKPROMET,
+                   "SELECT name || ' ' || IFNULL(sql, '') FROM sqlite_master WHERE type = 'index' AND "
+                   "tbl_name = 'SKPROMET' ORDER BY name");
+        for (std::string& line : Column(TableId::SKPROMET, "PRAGMA integrity_check")) out.push_back(line);
         return out;
     };
     const std::vector<std::string> before = schema();
     ASSERT_EQ(before.size(), 6u) << "the primary key, four indexes and the check";
     EXPECT_EQ(before.back(), "ok");
     // The 31st posting is refused for a reason of the database's own.
-    OnThread([] {
-        rt::File& f = Files::SKPROMET();
-        ASSERT_EQ(f.Open(), rt::kNoError);
-        ASSERT_TRUE(rt::sql::ConnectionOf(f)->Execute(
-            "CREATE TRIGGER limit_amount BEFORE INSERT ON SKPROMET WHEN NEW.IZNOS > 1000 "
-            "BEGIN SELECT RAISE(ABORT, 'iznos je prevelik'); END"));
-        f.Close();
-    });
+    Execute(TableId::SKPROMET, kLimitAmount);
     std::string summary = TakeOver(old_folder_);
-    EXPECT_NE(summary.find("Skpromet: ništa nije preuzeto, greška baze: iznos je prevelik"), std::string::npos)
+    EXPECT_NE(summary.find("Skpromet: ništa nije preuzeto, greška baze: iznos je prevelik"),
+              std::string::npos)
         << summary;
     EXPECT_EQ(Count(TableId::SKPROMET), 0);
     EXPECT_EQ(schema(), before);
 
-    OnThread([] {
-        rt::File& f = Files::SKPROMET();
-        ASSERT_EQ(f.Open(), rt::kNoError);
-        ASSERT_TRUE(rt::sql::ConnectionOf(f)->Execute("DROP TRIGGER limit_amount"));
-        f.Close();
-    });
+    Execute(TableId::SKPROMET, "DROP TRIGGER limit_amount");
     summary = TakeOver(old_folder_);
     EXPECT_NE(summary.find("Skpromet: preuzeto 40 od 40 zapisa"), std::string::npos) << summary;
     EXPECT_EQ(schema(), before);
@@ -572,21 +574,12 @@ TEST_F(PreuzmiGui, ALargeTakeOverBuildsWholeIndexes) {
     // A build with memory checks takes many times as long.
     const std::string summary = TakeOver(old_folder_, 300000);
     EXPECT_NE(summary.find("Skpromet: preuzeto 150000 od 150000 zapisa"), std::string::npos) << summary;
-    std::vector<std::string> check;
-    OnThread([&] {
-        rt::File& f = Files::SKPROMET();
-        ASSERT_EQ(f.Open(), rt::kNoError);
-        auto conn = rt::sql::ConnectionOf(f);
-        auto st = conn->Prepare("PRAGMA integrity_check");
-        while (st->Step() == 1) check.push_back(st->Text(0));
-        for (const char* index :
-             {"SKPROMET_PO_NALOGU", "SKPROMET_PO_VEZI", "SKPROMET_PO_DATUMU", "SKPROMET_PO_ANALITICI"}) {
-            auto n = conn->Prepare(std::string("SELECT COUNT(*) FROM SKPROMET INDEXED BY ") + index);
-            check.push_back(std::string(index) + " " +
-                            (n && n->Step() == 1 ? std::to_string(n->Int(0)) : "?"));
-        }
-        f.Close();
-    });
+    std::vector<std::string> check = Column(TableId::SKPROMET, "PRAGMA integrity_check");
+    for (const char* index :
+         {"SKPROMET_PO_NALOGU", "SKPROMET_PO_VEZI", "SKPROMET_PO_DATUMU", "SKPROMET_PO_ANALITICI"})
+        for (const std::string& n :
+             Column(TableId::SKPROMET, std::string("SELECT COUNT(*) FROM SKPROMET INDEXED BY ") + index))
+            check.push_back(std::string(index) + " " + n);
     EXPECT_EQ(check, (std::vector<std::string>{"ok", "SKPROMET_PO_NALOGU 150000", "SKPROMET_PO_VEZI 150000",
                                                "SKPROMET_PO_DATUMU 150000", "SKPROMET_PO_ANALITICI 150000"}));
 }
