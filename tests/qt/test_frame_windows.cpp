@@ -40,15 +40,20 @@ protected:
         LoginFixture::TearDown();
         SplashTimer = 300;
     }
-    // Main through the login up to its open frame, the splash closed by the first menu
-    // event; returns the frame.
-    rt::qt::QtWindow& OpenFrame() {
+    // Main through the login, the proposed firm accepted; returns the frame, its splash
+    // still up.
+    rt::qt::QtWindow& LogIn() {
         WriteLoginIni("(localdb)\\kv", "korisnik", "Alfa");
         frame_thread_ = driver.Start([] { Main(); });
         driver.WaitForWindow("MSSQLLogMulti");
         driver.WaitUntil([&] { return driver.Text("MSSQLLogMulti", "?MSBASE") != ""; }, "the firm proposed");
         driver.Press("MSSQLLogMulti", "?OK");
-        rt::qt::QtWindow& frame = driver.WaitForWindow("Main");
+        return driver.WaitForWindow("Main");
+    }
+    // Main through the login up to its open frame, the splash closed by the first menu
+    // event; returns the frame.
+    rt::qt::QtWindow& OpenFrame() {
+        rt::qt::QtWindow& frame = LogIn();
         driver.WaitForWindow("BrivantSplash");
         rt::ui::rtl_post(Event::Accepted, 0, frame_thread_);
         driver.WaitClosed("BrivantSplash");
@@ -226,11 +231,7 @@ TEST_F(FrameWindowsGui, TheHelpMenuShowsItsSeparatorBeforeContents) {
 }
 
 TEST_F(FrameWindowsGui, TheSplashHasNeitherCaptionNorFrame) {
-    WriteLoginIni("(localdb)\\kv", "korisnik", "Alfa");
-    frame_thread_ = driver.Start([] { Main(); });
-    driver.WaitForWindow("MSSQLLogMulti");
-    driver.WaitUntil([&] { return driver.Text("MSSQLLogMulti", "?MSBASE") != ""; }, "the firm proposed");
-    driver.Press("MSSQLLogMulti", "?OK");
+    LogIn();
     rt::qt::QtWindow& splash = driver.WaitForWindow("BrivantSplash");
     const Qt::WindowFlags flags = splash.top()->windowFlags();
     EXPECT_TRUE(flags & Qt::FramelessWindowHint);
@@ -284,12 +285,7 @@ TEST_F(FrameWindowsGui, QuestionsAndDialogsStayAboveTheFrame) {
 // the File menu while the splash shows, and the first command chosen closes the splash.
 TEST_F(FrameWindowsGui, TheSplashLeavesTheKeyboardToTheFrameAndTheFirstCommandClosesIt) {
     SplashTimer = 0;  // only the user closes it
-    WriteLoginIni("(localdb)\\kv", "korisnik", "Alfa");
-    frame_thread_ = driver.Start([] { Main(); });
-    driver.WaitForWindow("MSSQLLogMulti");
-    driver.WaitUntil([&] { return driver.Text("MSSQLLogMulti", "?MSBASE") != ""; }, "the firm proposed");
-    driver.Press("MSSQLLogMulti", "?OK");
-    rt::qt::QtWindow& frame = driver.WaitForWindow("Main");
+    rt::qt::QtWindow& frame = LogIn();
     rt::qt::QtWindow& splash = driver.WaitForWindow("BrivantSplash");
     driver.WaitUntil([&] { return splash.top()->isVisible(); }, "the splash shown");
     driver.Pump();
