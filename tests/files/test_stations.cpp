@@ -27,6 +27,7 @@
 #include "platform/files/sql/connection.h"
 #include "platform/files/view.h"
 #include "tests/station/station_process.h"
+#include "tests/station/station_row.h"
 
 namespace {
 
@@ -235,30 +236,7 @@ TEST_F(Stations, CopiesOfDeadWritersAreRemovedByTheNextWrite) {
 }
 
 // The shared row as the stations keep it, seen from this process.
-struct SharedRow {
-    rt::CString<11> KOD;
-    rt::Long N;
-    rt::Long A;
-    rt::Long B;
-    rt::CString<31> NAME;
-};
-
-rt::TableDef shared_row_def(const std::string& owner) {
-    rt::TableDef t;
-    t.name = "STATIONS";
-    t.owner = owner;
-    t.create = true;
-    auto& L = t.layout;
-    L.prefix = "S";
-    L.record_size = sizeof(SharedRow);
-    L.fields = {rt::field_for<decltype(SharedRow::KOD)>("S:KOD", offsetof(SharedRow, KOD)),
-                rt::field_for<decltype(SharedRow::N)>("S:N", offsetof(SharedRow, N)),
-                rt::field_for<decltype(SharedRow::A)>("S:A", offsetof(SharedRow, A)),
-                rt::field_for<decltype(SharedRow::B)>("S:B", offsetof(SharedRow, B)),
-                rt::field_for<decltype(SharedRow::NAME)>("S:NAME", offsetof(SharedRow, NAME))};
-    L.keys.push_back(rt::make_key(L, "S:Po_kodu", {"S:KOD"}, rt::kKeyPrimary | rt::kKeyNoCase));
-    return t;
-}
+using SharedRow = kvtest::StationRow;
 
 // A view's totals follow every change of its rows: this station's own insert, change,
 // delete and rolled-back insert, and another station's committed write; while nothing
@@ -273,7 +251,7 @@ TEST_F(Stations, TotalsAreReadAgainOnlyWhenTheRowsOrTheFilterChanged) {
     ASSERT_EQ(other.ask("read"), "0 0 0");  // the shared row R, added by the other station
 
     {
-        const rt::TableDef def = shared_row_def(owner);
+        const rt::TableDef def = kvtest::StationRowDef(owner);
         SharedRow rec{};
         rt::File f(def, &rec);
         ASSERT_EQ(f.Open(), rt::kNoError) << rt::FileError();

@@ -32,37 +32,17 @@
 #include "platform/files/layout.h"
 #include "platform/files/record.h"
 #include "platform/files/sql/connection.h"
+#include "tests/station/station_row.h"
 
 namespace {
 
 // The shared row: KOD "R", a count N of all increments and one count per station.
-struct RowRec {
-    rt::CString<11> KOD;
-    rt::Long N;
-    rt::Long A;
-    rt::Long B;
-    rt::CString<31> NAME;
-};
+using RowRec = kvtest::StationRow;
 
 std::string g_row_owner = "(localdb)\\,STATIONS,,";
 
 const rt::TableDef& row_def() {
-    static const rt::TableDef d = [] {
-        rt::TableDef t;
-        t.name = "STATIONS";
-        t.owner = g_row_owner;
-        t.create = true;
-        auto& L = t.layout;
-        L.prefix = "S";
-        L.record_size = sizeof(RowRec);
-        L.fields = {rt::field_for<decltype(RowRec::KOD)>("S:KOD", offsetof(RowRec, KOD)),
-                    rt::field_for<decltype(RowRec::N)>("S:N", offsetof(RowRec, N)),
-                    rt::field_for<decltype(RowRec::A)>("S:A", offsetof(RowRec, A)),
-                    rt::field_for<decltype(RowRec::B)>("S:B", offsetof(RowRec, B)),
-                    rt::field_for<decltype(RowRec::NAME)>("S:NAME", offsetof(RowRec, NAME))};
-        L.keys.push_back(rt::make_key(L, "S:Po_kodu", {"S:KOD"}, rt::kKeyPrimary | rt::kKeyNoCase));
-        return t;
-    }();
+    static const rt::TableDef d = kvtest::StationRowDef(g_row_owner);
     return d;
 }
 
